@@ -1,0 +1,139 @@
+#include "app/CommandLine.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+struct OptionSpec {
+    const char* name;
+    const char* valueName; // null for a flag
+    const char* help;
+    // Applies the value; returns an error message when it is malformed.
+    std::function<std::optional<std::string>(Options&, const std::string&)> apply;
+};
+
+std::optional<double> parseSeconds(const std::string& text) {
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value) || value < 0.0)
+        return std::nullopt;
+    return value;
+}
+
+const std::vector<OptionSpec>& optionSpecs() {
+    static const std::vector<OptionSpec> specs = {
+        {"--help", nullptr, "show this help and exit",
+         [](Options& o, const std::string&) {
+             o.help = true;
+             return std::optional<std::string>{};
+         }},
+        {"--headless", nullptr, "run without a window, stepping game time as fast as possible",
+         [](Options& o, const std::string&) {
+             o.headless = true;
+             return std::optional<std::string>{};
+         }},
+        {"--data-dir", "DIR", "folder for preferences, the log and host state (default: XDG data folder)",
+         [](Options& o, const std::string& v) {
+             o.dataDir = v;
+             return std::optional<std::string>{};
+         }},
+        {"--assets", "DIR", "resource folder to load assets from",
+         [](Options& o, const std::string& v) {
+             o.assetsDir = v;
+             return std::optional<std::string>{};
+         }},
+        {"--seconds", "S", "run S seconds of game time, then quit",
+         [](Options& o, const std::string& v) -> std::optional<std::string> {
+             o.seconds = parseSeconds(v);
+             if (!o.seconds)
+                 return "--seconds needs a non-negative number of seconds, got \"" + v + "\"";
+             return std::nullopt;
+         }},
+        {"--verbose", nullptr, "keep every log line, even where the build filters the log to errors",
+         [](Options& o, const std::string&) {
+             o.verbose = true;
+             return std::optional<std::string>{};
+         }},
+    };
+    return specs;
+}
+
+} // namespace
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    ParsedCommandLine parsed;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = arguments[i];
+        std::optional<std::string> inlineValue;
+        if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        const OptionSpec* spec = nullptr;
+        for (const auto& candidate : optionSpecs())
+            if (name == candidate.name)
+                spec = &candidate;
+        if (!spec) {
+            parsed.error = "unknown option \"" + arguments[i] + "\"";
+            return parsed;
+        }
+        std::string value;
+        if (spec->valueName) {
+            if (inlineValue) {
+                value = *inlineValue;
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                parsed.error = name + " needs a value " + spec->valueName;
+                return parsed;
+            }
+        } else if (inlineValue) {
+            parsed.error = name + " takes no value";
+            return parsed;
+        }
+        if (auto error = spec->apply(parsed.options, value)) {
+            parsed.error = *error;
+            return parsed;
+        }
+    }
+    if (parsed.options.dataDir.empty())
+        parsed.options.dataDir = defaultDataDir();
+    if (parsed.options.assetsDir.empty())
+        parsed.options.assetsDir = defaultAssetsDir();
+    return parsed;
+}
+
+std::string usageText() {
+    std::string text = "Usage: velnor [options]\n\nOptions:\n";
+    for (const auto& spec : optionSpecs()) {
+        std::string left =
+            std::string("  ") + spec.name + (spec.valueName ? std::string(" ") + spec.valueName : "");
+        left.resize(std::max<size_t>(left.size() + 2, 20), ' ');
+        text += left + spec.help + "\n";
+    }
+    return text;
+}
+
+std::filesystem::path defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "velnor";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local/share/velnor";
+    return std::filesystem::current_path() / "velnor-data";
+}
+
+std::filesystem::path defaultAssetsDir() {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const auto installed = self.parent_path().parent_path() / "share/velnor/assets";
+        if (std::filesystem::is_directory(installed, error))
+            return installed;
+    }
+    return VELNOR_SOURCE_ASSETS;
+}

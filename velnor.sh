@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Velnor's one entry point for developers and CI. Every command installs what it
+# needs first, so each works on a fresh Debian machine.
+#
+#   ./velnor.sh run [velnor options]   build and start the app
+#   ./velnor.sh test                   build and run every test: a release build,
+#                                      then a debug build with ASan and UBSan
+#   ./velnor.sh bench                  build and run the benchmarks
+#   ./velnor.sh lint                   check formatting of every C++ file
+set -euo pipefail
+cd "$(dirname "$0")"
+
+jobs=$(nproc)
+
+configure() { # folder, then cmake options
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
+}
+
+build_release() {
+    configure build/release -DCMAKE_BUILD_TYPE=Release -DVELNOR_WERROR=ON
+    ninja -C build/release "$@"
+}
+
+run_tests() { # build folder
+    ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300
+}
+
+lint() {
+    local bad=0
+    while IFS= read -r file; do
+        clang-format --dry-run -Werror "$file" >/dev/null 2>&1 || { echo "not formatted: $file" >&2; bad=1; }
+    done < <(git ls-files '*.cpp' '*.h')
+    return $bad
+}
+
+command=${1:-}
+[ $# -gt 0 ] && shift
+case "$command" in
+run)
+    scripts/setup.sh
+    build_release velnor
+    exec build/release/app/velnor "$@"
+    ;;
+test)
+    scripts/setup.sh
+    lint
+    build_release
+    run_tests build/release
+    configure build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVELNOR_WERROR=ON -DVELNOR_SANITIZE=ON -DVELNOR_BUILD_BENCH=OFF
+    ninja -C build/sanitize
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        run_tests build/sanitize
+    ;;
+bench)
+    scripts/setup.sh
+    build_release
+    for program in build/release/bench/bench_*; do
+        [ -x "$program" ] && "$program" "$@"
+    done
+    ;;
+lint)
+    lint
+    ;;
+*)
+    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+    ;;
+esac
