@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libfreetype-dev libharfbuzz-dev
   nlohmann-json3-dev libssl-dev libpcre2-dev libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-core fonts-inter xdg-utils
+  fonts-noto-core fonts-inter xdg-utils tzdata
 )
 
 missing=()

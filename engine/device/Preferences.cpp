@@ -1,0 +1,152 @@
+#include "engine/device/Preferences.h"
+
+#include "engine/core/Log.h"
+#include "engine/device/Clock.h"
+#include "engine/device/DurableFile.h"
+#include "engine/device/Utf8.h"
+
+#include <fmt/format.h>
+#include <system_error>
+
+namespace {
+
+Preferences* s_current = nullptr;
+
+// Why the parsed file cannot be a store, or empty when it can.
+std::string damage(const nlohmann::json& parsed) {
+    if (parsed.is_discarded()) {
+        return "it is not valid JSON";
+    }
+    if (!parsed.is_object()) {
+        return "it is not a JSON object";
+    }
+    for (const auto& [key, value] : parsed.items()) {
+        if (!value.is_string()) {
+            return fmt::format("the value of {} is not a string", nlohmann::json(key).dump());
+        }
+    }
+    return {};
+}
+
+std::filesystem::path asideName(const std::filesystem::path& file) {
+    std::filesystem::path base = file;
+    base += fmt::format(".damaged-{}", Clock::nowUnixMillis() / 1000);
+    std::filesystem::path candidate = base;
+    std::error_code error;
+    for (int number = 2; std::filesystem::exists(candidate, error); ++number) {
+        candidate = base;
+        candidate += fmt::format("-{}", number);
+    }
+    return candidate;
+}
+
+// Moves a damaged file out of the way, never over another file, and says what
+// happened for the error line.
+std::string moveAside(const std::filesystem::path& file) {
+    const std::filesystem::path aside = asideName(file);
+    std::error_code error;
+    std::filesystem::rename(file, aside, error);
+    if (error) {
+        return fmt::format("could not move it aside ({}), so the next change replaces it", error.message());
+    }
+    const DeviceStatus synced = DurableFile::syncFolder(aside.parent_path());
+    if (!synced.ok()) {
+        return fmt::format("moved it to {} ({})", aside.string(), synced.error().message);
+    }
+    return fmt::format("moved it to {}", aside.string());
+}
+
+} // namespace
+
+DeviceResult<Preferences> Preferences::open(std::filesystem::path file) {
+    DeviceResult<std::optional<std::string>> bytes = DurableFile::read(file);
+    if (!bytes.ok()) {
+        Debug::LogError(fmt::format("Preferences: {}", bytes.error().message));
+        return bytes.error();
+    }
+    if (!bytes.value()) {
+        return Preferences(std::move(file), nlohmann::json::object());
+    }
+    nlohmann::json parsed = nlohmann::json::parse(*bytes.value(), nullptr, false);
+    if (const std::string problem = damage(parsed); !problem.empty()) {
+        Debug::LogError(fmt::format("Preferences: the file {} is damaged ({}); {} and started an empty store",
+                                    file.string(), problem, moveAside(file)));
+        return Preferences(std::move(file), nlohmann::json::object());
+    }
+    return Preferences(std::move(file), std::move(parsed));
+}
+
+Preferences::Preferences(std::filesystem::path file, nlohmann::json values)
+    : m_file(std::move(file))
+    , m_values(std::move(values)) {}
+
+std::string Preferences::getString(std::string_view key, std::string_view defaultValue) const {
+    const auto found = m_values.find(key);
+    return found == m_values.end() ? std::string(defaultValue) : found->get<std::string>();
+}
+
+bool Preferences::hasKey(std::string_view key) const {
+    return m_values.contains(key);
+}
+
+DeviceStatus Preferences::setString(std::string_view key, std::string_view value) {
+    if (!isValidUtf8(key) || !isValidUtf8(value)) {
+        Debug::LogError("Preferences: refusing a key or value that is not valid UTF-8");
+        return DeviceError{"not valid UTF-8"};
+    }
+    const auto found = m_values.find(key);
+    if (found == m_values.end()) {
+        m_values.emplace(key, value);
+        return save();
+    }
+    auto& stored = found->get_ref<std::string&>();
+    const bool changed = stored != value;
+    if (changed) {
+        stored.assign(value);
+    }
+    return saveIfChanged(changed);
+}
+
+DeviceStatus Preferences::deleteKey(std::string_view key) {
+    const auto found = m_values.find(key);
+    const bool present = found != m_values.end();
+    if (present) {
+        m_values.erase(found);
+    }
+    return saveIfChanged(present);
+}
+
+DeviceStatus Preferences::deleteAll() {
+    const bool changed = !m_values.empty();
+    m_values = nlohmann::json::object();
+    return saveIfChanged(changed);
+}
+
+// An unchanged store is written again only when the file is behind it, so that
+// repeating a change whose write failed retries the write.
+DeviceStatus Preferences::saveIfChanged(bool changed) {
+    return changed || m_unsaved ? save() : DeviceStatus{};
+}
+
+// A failed write keeps the change in the store instead of rolling it back. The
+// app then goes on seeing what it set for the rest of the session, and the next
+// change, or a repeat of this one, writes the whole store again, so a passing
+// failure such as a full disk heals by itself. Rolling back would make the store
+// disagree with what the app just did without making the file any more right.
+DeviceStatus Preferences::save() {
+    DeviceStatus status = DurableFile::replace(m_file, m_values.dump());
+    m_unsaved = !status.ok();
+    if (m_unsaved) {
+        Debug::LogError(
+            fmt::format("Preferences: {}; the change is kept in memory only", status.error().message));
+    }
+    return status;
+}
+
+Preferences* Preferences::current() {
+    return s_current;
+}
+
+void Preferences::setCurrent(Preferences* store) {
+    s_current = store;
+}

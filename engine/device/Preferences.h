@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/device/DeviceResult.h"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+// String keys to string values, kept in one JSON file. Every change is written
+// through to the file before it returns (see DurableFile::replace), so a crash
+// at any moment leaves the file with either the old or the new contents.
+// Keys and values are UTF-8. A store is used from one thread.
+class Preferences {
+public:
+    // Loads the store kept in this file. A missing file gives an empty store. A
+    // damaged file gives an empty store and one error line, and is renamed to
+    // "<name>.damaged-<unix time>" so its contents are kept for inspection.
+    // Fails, with an error line, only when the file exists but cannot be read.
+    static DeviceResult<Preferences> open(std::filesystem::path file);
+
+    std::string getString(std::string_view key, std::string_view defaultValue = {}) const;
+    bool hasKey(std::string_view key) const;
+
+    // A change whose write fails logs an error and returns it, and the store
+    // still holds the change; see save() for why.
+    DeviceStatus setString(std::string_view key, std::string_view value);
+    DeviceStatus deleteKey(std::string_view key);
+    DeviceStatus deleteAll();
+
+    const std::filesystem::path& file() const { return m_file; }
+
+    // The store the app opened at start-up, or null before it sets one. The app
+    // owns the store; this only points at it.
+    static Preferences* current();
+    static void setCurrent(Preferences* store);
+
+private:
+    Preferences(std::filesystem::path file, nlohmann::json values);
+
+    DeviceStatus saveIfChanged(bool changed);
+    DeviceStatus save();
+
+    std::filesystem::path m_file;
+    // Always an object whose values are all strings.
+    nlohmann::json m_values;
+    // Set when the last write failed, so the file is behind the store.
+    bool m_unsaved = false;
+};

@@ -1,0 +1,104 @@
+#include "engine/device/UrlOpener.h"
+
+#include "engine/core/Log.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fmt/format.h>
+#include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::mutex s_mutex;
+std::function<void(const std::string&)> s_recorder;
+std::string s_command = UrlOpener::defaultCommand;
+
+std::string_view refusalReason(std::string_view url) {
+    if (url.empty()) {
+        return "the URL is empty";
+    }
+    if (url.front() == '-') {
+        return "the URL starts with '-'";
+    }
+    if (url.find('\0') != std::string_view::npos) {
+        return "the URL holds a NUL byte";
+    }
+    return {};
+}
+
+// Each spawned process gets its own waiter thread that waits for exactly that
+// pid. Waiting for any child (or ignoring SIGCHLD) would also reap children
+// that other parts of the process spawn and wait for themselves.
+void reapInBackground(pid_t pid) {
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error& error) {
+        Debug::LogError(
+            fmt::format("UrlOpener: cannot start a thread to reap process {}: {}", pid, error.what()));
+    }
+}
+
+DeviceStatus spawn(const std::string& command, const std::string& url) {
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // The opener must not inherit signals that the app blocks or ignores.
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    sigfillset(&signals);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    char* const argv[] = {const_cast<char*>(command.c_str()), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    const int error = ::posix_spawnp(&pid, command.c_str(), nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0) {
+        return DeviceError{fmt::format("Cannot start {} to open a URL: {}", command,
+                                       std::generic_category().message(error))};
+    }
+    reapInBackground(pid);
+    return {};
+}
+
+} // namespace
+
+DeviceStatus UrlOpener::open(std::string_view url) {
+    if (const std::string_view reason = refusalReason(url); !reason.empty()) {
+        Debug::LogError(fmt::format("UrlOpener: refusing to open a URL: {}", reason));
+        return DeviceError{std::string(reason)};
+    }
+    std::unique_lock lock(s_mutex);
+    const auto recorder = s_recorder;
+    const std::string command = s_command;
+    lock.unlock();
+
+    if (recorder) {
+        recorder(std::string(url));
+        return {};
+    }
+    DeviceStatus status = spawn(command, std::string(url));
+    if (!status.ok()) {
+        Debug::LogError(status.error().message);
+    }
+    return status;
+}
+
+void UrlOpener::setRecorder(std::function<void(const std::string&)> recorder) {
+    std::lock_guard lock(s_mutex);
+    s_recorder = std::move(recorder);
+}
+
+void UrlOpener::setCommand(std::string command) {
+    std::lock_guard lock(s_mutex);
+    s_command = std::move(command);
+}

@@ -1,0 +1,160 @@
+#include "engine/core/LogCapture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> readLines(const std::filesystem::path& file) {
+    std::ifstream stream(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool endsWith(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+class LogTest : public testing::Test {
+protected:
+    void TearDown() override {
+        EngineLog::setFilter(LogFilter::All);
+        EngineLog::setVerbose(false);
+        EngineLog::closeFile();
+        std::filesystem::remove_all(m_folder);
+    }
+
+    const std::filesystem::path m_folder =
+        std::filesystem::path(testing::TempDir()) / ("velnor-log-" + std::to_string(::getpid()));
+};
+
+TEST_F(LogTest, FilterAndVerbose) {
+    const struct {
+        LogFilter filter;
+        bool verbose;
+        LogLevel level;
+        bool kept;
+    } cases[] = {
+        {LogFilter::All, false, LogLevel::Info, true},
+        {LogFilter::All, false, LogLevel::Warning, true},
+        {LogFilter::All, false, LogLevel::Error, true},
+        {LogFilter::All, false, LogLevel::Exception, true},
+        {LogFilter::ErrorsOnly, false, LogLevel::Info, false},
+        {LogFilter::ErrorsOnly, false, LogLevel::Warning, false},
+        {LogFilter::ErrorsOnly, false, LogLevel::Error, true},
+        {LogFilter::ErrorsOnly, false, LogLevel::Exception, true},
+        {LogFilter::ErrorsOnly, true, LogLevel::Info, true},
+        {LogFilter::ErrorsOnly, true, LogLevel::Warning, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "filter " << static_cast<int>(c.filter) << " verbose " << c.verbose
+                                        << " level " << static_cast<int>(c.level));
+        EngineLog::setFilter(c.filter);
+        EngineLog::setVerbose(c.verbose);
+        LogCapture log;
+        EngineLog::write(c.level, "line");
+        EXPECT_EQ(log.count(c.level), c.kept ? 1 : 0);
+    }
+}
+
+TEST_F(LogTest, FileGetsEveryLevelByNameAndTextUnchanged) {
+    const std::filesystem::path file = m_folder / "logs" / "velnor.log";
+    LogCapture log;
+    ASSERT_TRUE(EngineLog::openFile(file));
+    Debug::Log("等待获取UUID");
+    Debug::LogWarning("braces {} {:x} stay");
+    Debug::LogError("error 🌙");
+    Debug::LogException("boom");
+    EngineLog::closeFile();
+
+    const std::vector<std::string> lines = readLines(file);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(endsWith(lines[0], "[info] 等待获取UUID")) << lines[0];
+    EXPECT_TRUE(endsWith(lines[1], "[warning] braces {} {:x} stay")) << lines[1];
+    EXPECT_TRUE(endsWith(lines[2], "[error] error 🌙")) << lines[2];
+    EXPECT_TRUE(endsWith(lines[3], "[exception] boom")) << lines[3];
+    EXPECT_TRUE(log.contains(LogLevel::Info, "等待获取UUID"));
+    EXPECT_TRUE(log.contains(LogLevel::Exception, "boom"));
+
+    ASSERT_TRUE(EngineLog::openFile(file));
+    Debug::Log("after reopening");
+    EngineLog::closeFile();
+    Debug::Log("after closing");
+    const std::vector<std::string> appended = readLines(file);
+    ASSERT_EQ(appended.size(), 5u);
+    EXPECT_TRUE(endsWith(appended[4], "[info] after reopening"));
+}
+
+TEST_F(LogTest, FileThatCannotBeOpenedIsAnError) {
+    std::filesystem::create_directories(m_folder);
+    LogCapture log;
+    EXPECT_FALSE(EngineLog::openFile(m_folder));
+    EXPECT_EQ(log.count(LogLevel::Error), 1);
+}
+
+TEST_F(LogTest, CaptureKeepsLinesOffStderrUntilTheLastCaptureEnds) {
+    testing::internal::CaptureStderr();
+    {
+        LogCapture outer;
+        {
+            LogCapture inner;
+            Debug::LogError("hidden one");
+        }
+        Debug::LogError("hidden two");
+        EXPECT_EQ(outer.count(LogLevel::Error), 2);
+    }
+    Debug::LogError("shown");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed.find("hidden"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("[error] shown"), std::string::npos) << printed;
+}
+
+TEST_F(LogTest, ObserverMayLogAndRemoveItself) {
+    LogCapture log;
+    int handle = 0;
+    int calls = 0;
+    handle = EngineLog::addObserver([&](LogLevel, std::string_view) {
+        ++calls;
+        EngineLog::removeObserver(handle);
+        Debug::Log("from the observer");
+    });
+    Debug::Log("first");
+    Debug::Log("second");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(log.lines().size(), 3u);
+}
+
+TEST_F(LogTest, LinesFromManyThreadsArriveWhole) {
+    const std::filesystem::path file = m_folder / "threads.log";
+    ASSERT_TRUE(EngineLog::openFile(file));
+    constexpr int threadCount = 8;
+    constexpr int linesPerThread = 200;
+    const std::string body(300, 'x');
+    LogCapture log;
+    {
+        std::vector<std::jthread> threads;
+        for (int thread = 0; thread < threadCount; ++thread) {
+            threads.emplace_back([&, thread] {
+                for (int line = 0; line < linesPerThread; ++line) {
+                    Debug::LogWarning(std::to_string(thread) + " " + body);
+                }
+            });
+        }
+    }
+    EngineLog::closeFile();
+    EXPECT_EQ(log.count(LogLevel::Warning), threadCount * linesPerThread);
+    const std::vector<std::string> lines = readLines(file);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(threadCount * linesPerThread));
+    for (const std::string& line : lines) {
+        ASSERT_TRUE(endsWith(line, " " + body) && line.find("[warning] ") != std::string::npos) << line;
+    }
+}
+
+} // namespace

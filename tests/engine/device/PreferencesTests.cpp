@@ -1,0 +1,170 @@
+#include "engine/core/LogCapture.h"
+#include "engine/device/Clock.h"
+#include "engine/device/Preferences.h"
+#include "tests/engine/device/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PreferencesTest : public testing::Test {
+protected:
+    void TearDown() override { Clock::useSystemNow(); }
+
+    std::filesystem::path storeFile() const { return m_folder / "prefs.json"; }
+
+    Preferences openStore() const {
+        DeviceResult<Preferences> store = Preferences::open(storeFile());
+        EXPECT_TRUE(store.ok());
+        return std::move(store.value());
+    }
+
+    TempFolder m_folder;
+};
+
+TEST_F(PreferencesTest, MissingFileIsAnEmptyStoreWithoutComplaint) {
+    LogCapture log;
+    Preferences store = openStore();
+    EXPECT_FALSE(store.hasKey("anything"));
+    EXPECT_EQ(store.getString("anything", "fallback"), "fallback");
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FALSE(std::filesystem::exists(storeFile()));
+}
+
+TEST_F(PreferencesTest, ValuesSurviveReopenIncludingUtf8AndJsonSyntax) {
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"status", "等待获取UUID"},
+        {"书名", "第一章 🌙"},
+        {"syntax", "quote \" backslash \\ newline \n tab \t {\"a\":1}"},
+        {"empty", ""},
+        {"", "empty key"},
+    };
+    {
+        Preferences store = openStore();
+        for (const auto& [key, value] : entries) {
+            ASSERT_TRUE(store.setString(key, value).ok());
+        }
+    }
+    Preferences reopened = openStore();
+    for (const auto& [key, value] : entries) {
+        EXPECT_TRUE(reopened.hasKey(key)) << key;
+        EXPECT_EQ(reopened.getString(key, "missing"), value) << key;
+    }
+    // Only the store itself is left in the folder: the temporary file was renamed.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.path()), {}), 1);
+}
+
+TEST_F(PreferencesTest, DeletionsSurviveReopen) {
+    {
+        Preferences store = openStore();
+        ASSERT_TRUE(store.setString("kept", "1").ok());
+        ASSERT_TRUE(store.setString("dropped", "2").ok());
+        ASSERT_TRUE(store.deleteKey("dropped").ok());
+        ASSERT_TRUE(store.deleteKey("never there").ok());
+        EXPECT_FALSE(store.hasKey("dropped"));
+    }
+    Preferences reopened = openStore();
+    EXPECT_TRUE(reopened.hasKey("kept"));
+    EXPECT_FALSE(reopened.hasKey("dropped"));
+
+    ASSERT_TRUE(reopened.deleteAll().ok());
+    EXPECT_FALSE(reopened.hasKey("kept"));
+    EXPECT_FALSE(openStore().hasKey("kept"));
+}
+
+TEST_F(PreferencesTest, OverwriteReplacesTheValue) {
+    Preferences store = openStore();
+    ASSERT_TRUE(store.setString("chapter", "a long value that is replaced by a shorter one").ok());
+    ASSERT_TRUE(store.setString("chapter", "12").ok());
+    EXPECT_EQ(store.getString("chapter"), "12");
+    EXPECT_EQ(openStore().getString("chapter"), "12");
+}
+
+TEST_F(PreferencesTest, FailedWriteKeepsTheChangeAndRepeatingItRetries) {
+    const std::filesystem::path missingFolder = m_folder / "not yet";
+    DeviceResult<Preferences> opened = Preferences::open(missingFolder / "prefs.json");
+    ASSERT_TRUE(opened.ok());
+    Preferences& store = opened.value();
+    {
+        LogCapture log;
+        EXPECT_FALSE(store.setString("token", "abc").ok());
+        EXPECT_EQ(log.count(LogLevel::Error), 1);
+        EXPECT_TRUE(log.contains(LogLevel::Error, "kept in memory"));
+    }
+    EXPECT_EQ(store.getString("token"), "abc");
+
+    std::filesystem::create_directory(missingFolder);
+    EXPECT_TRUE(store.setString("token", "abc").ok());
+    DeviceResult<Preferences> reopened = Preferences::open(missingFolder / "prefs.json");
+    ASSERT_TRUE(reopened.ok());
+    EXPECT_EQ(reopened.value().getString("token"), "abc");
+}
+
+TEST_F(PreferencesTest, RefusesTextThatIsNotUtf8) {
+    Preferences store = openStore();
+    LogCapture log;
+    EXPECT_FALSE(store.setString("key", "bad \xff byte").ok());
+    EXPECT_FALSE(store.setString("bad \xc3", "value").ok());
+    EXPECT_EQ(log.count(LogLevel::Error), 2);
+    EXPECT_FALSE(store.hasKey("key"));
+    EXPECT_FALSE(std::filesystem::exists(storeFile()));
+}
+
+TEST_F(PreferencesTest, UnreadableFileIsAnError) {
+    std::filesystem::create_directory(storeFile());
+    LogCapture log;
+    DeviceResult<Preferences> store = Preferences::open(storeFile());
+    EXPECT_FALSE(store.ok());
+    EXPECT_EQ(log.count(LogLevel::Error), 1);
+}
+
+struct DamagedCase {
+    const char* name;
+    std::string bytes;
+};
+
+class DamagedPreferencesTest : public PreferencesTest, public testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedPreferencesTest, StartsEmptyAndKeepsTheDamagedFileAside) {
+    const std::string bytes = GetParam().bytes;
+    writeBytes(storeFile(), bytes);
+    Clock::setFixedNow(1'700'000'000'123);
+
+    LogCapture log;
+    Preferences store = openStore();
+    EXPECT_FALSE(store.hasKey("a"));
+    EXPECT_EQ(log.count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "damaged"));
+
+    const std::filesystem::path aside = m_folder / "prefs.json.damaged-1700000000";
+    EXPECT_EQ(readBytes(aside), bytes);
+    EXPECT_FALSE(std::filesystem::exists(storeFile()));
+
+    ASSERT_TRUE(store.setString("a", "fresh").ok());
+    EXPECT_EQ(openStore().getString("a"), "fresh");
+    EXPECT_EQ(readBytes(aside), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedPreferencesTest,
+                         testing::Values(DamagedCase{"Garbage", std::string("\x00\x9f\xff garbage\x01", 13)},
+                                         DamagedCase{"Empty", ""}, DamagedCase{"Array", R"(["a", "b"])"},
+                                         DamagedCase{"Number", "42"},
+                                         DamagedCase{"NumberValue", R"({"a": "x", "b": 3})"},
+                                         DamagedCase{"NestedValue", R"({"a": {"b": "c"}})"},
+                                         DamagedCase{"HalfWritten", R"({"a": "complete", "b": "half)"},
+                                         DamagedCase{"InvalidUtf8", "{\"a\": \"\xc3\x28\"}"}),
+                         [](const testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
+
+TEST_F(PreferencesTest, SecondDamageInTheSameSecondDoesNotReplaceTheFirst) {
+    Clock::setFixedNow(1'700'000'000'000);
+    LogCapture log;
+    writeBytes(storeFile(), "first");
+    openStore();
+    writeBytes(storeFile(), "second");
+    openStore();
+
+    EXPECT_EQ(readBytes(m_folder / "prefs.json.damaged-1700000000"), "first");
+    EXPECT_EQ(readBytes(m_folder / "prefs.json.damaged-1700000000-2"), "second");
+}
+
+} // namespace
