@@ -51,6 +51,12 @@ protected:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
+    // The node was moved under another parent, or to or from the scene roots.
+    // Called whether or not the component is live.
+    virtual void OnTransformParentChanged() {}
+    // A child of the node was added, moved among its siblings, or removed.
+    // Called whether or not the component is live.
+    virtual void OnTransformChildrenChanged() {}
 
 private:
     friend class Node;

@@ -9,12 +9,14 @@
 
 namespace {
 Engine* s_current = nullptr;
-}
+int64_t s_lastInstanceId = 0;
+} // namespace
 
 Engine::Engine()
     : m_routines(m_clock)
     , m_messages(*this)
-    , m_scenes(*this) {
+    , m_scenes(*this)
+    , m_instanceId(++s_lastInstanceId) {
     assert(!s_current && "only one engine may exist at a time");
     s_current = this;
 }
@@ -247,6 +249,9 @@ void Engine::destroyNow(Node* node) {
         auto it = std::find_if(siblings.begin(), siblings.end(), [node](auto& c) { return c.get() == node; });
         auto owned = std::move(*it);
         siblings.erase(it);
+        owned.reset();
+        if (!parent->m_tearingDown)
+            parent->notifyChildrenChanged();
     } else {
         takeRoot(node);
     }

@@ -6,6 +6,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -44,6 +45,9 @@ public:
     // The engine that is alive; asserts that there is one.
     static Engine& current();
     static bool exists();
+    // Unique for the lifetime of the process, never reused: state kept per
+    // engine outside it can tell a new engine from a destroyed one at the same address.
+    int64_t instanceId() const { return m_instanceId; }
 
     // Runs one tick that advances unscaled time by `seconds`.
     void tick(double seconds);
@@ -120,4 +124,5 @@ private:
     int m_nextSystemHandle = 1;
     bool m_paused = false;
     bool m_inTick = false;
+    int64_t m_instanceId;
 };

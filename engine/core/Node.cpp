@@ -15,6 +15,7 @@ Node* Node::create(std::string name, Node* parent) {
         raw->m_activeInHierarchy = parent->m_activeInHierarchy;
         raw->m_destroyPending = parent->m_destroyPending;
         parent->m_children.push_back(std::move(node));
+        parent->notifyChildrenChanged();
     } else {
         engine.addRoot(std::move(node), -1);
     }
@@ -74,6 +75,7 @@ bool Node::setParent(Node* parent, int siblingIndex) {
         Debug::LogError("Cannot move node \"" + m_name + "\" to another engine");
         return false;
     }
+    Node* oldParent = m_parent;
     std::unique_ptr<Node> self;
     if (m_parent) {
         auto& siblings = m_parent->m_children;
@@ -97,6 +99,15 @@ bool Node::setParent(Node* parent, int siblingIndex) {
         m_engine->addRoot(std::move(self), siblingIndex);
     }
     refreshActiveInHierarchy();
+    Ref<Node> alive(this);
+    Ref<Node> oldParentRef(oldParent);
+    Ref<Node> newParentRef(parent);
+    if (oldParent != parent)
+        notifyParentChanged();
+    if (Node* node = oldParentRef.get(); node && alive)
+        node->notifyChildrenChanged();
+    if (Node* node = newParentRef.get(); node && node != oldParentRef.get() && alive)
+        node->notifyChildrenChanged();
     return true;
 }
 
@@ -118,6 +129,8 @@ void Node::setSiblingIndex(int index) {
     auto self = std::move(siblings[current]);
     siblings.erase(siblings.begin() + current);
     siblings.insert(siblings.begin() + target, std::move(self));
+    if (m_parent)
+        m_parent->notifyChildrenChanged();
 }
 
 Node* Node::findChild(std::string_view name) const {
@@ -169,6 +182,19 @@ std::unique_ptr<Component> Node::detachComponent(Component* component) {
     auto owned = std::move(*it);
     m_components.erase(it);
     return owned;
+}
+
+// Callbacks may add or remove components; each step re-reads the list.
+void Node::notifyParentChanged() {
+    Ref<Node> self(this);
+    for (size_t i = 0; self && i < m_components.size(); ++i)
+        m_components[i]->OnTransformParentChanged();
+}
+
+void Node::notifyChildrenChanged() {
+    Ref<Node> self(this);
+    for (size_t i = 0; self && i < m_components.size(); ++i)
+        m_components[i]->OnTransformChildrenChanged();
 }
 
 bool Node::parentActive() const {

@@ -119,6 +119,8 @@ private:
     void attachComponent(std::unique_ptr<Component> component);
     std::unique_ptr<Component> detachComponent(Component* component);
     void refreshActiveInHierarchy();
+    void notifyParentChanged();
+    void notifyChildrenChanged();
     void markDestroyPending();
     bool parentActive() const;
 
