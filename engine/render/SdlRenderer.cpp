@@ -1,0 +1,380 @@
+#include "engine/render/SdlRenderer.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/device/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ImageEffect.h"
+#include "engine/res/Texture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/GlyphAtlas.h"
+#include "engine/ui/UiVersion.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cstddef>
+
+static_assert(sizeof(DrawVertex) == sizeof(SDL_Vertex));
+static_assert(offsetof(DrawVertex, x) == offsetof(SDL_Vertex, position));
+static_assert(offsetof(DrawVertex, r) == offsetof(SDL_Vertex, color));
+static_assert(offsetof(DrawVertex, u) == offsetof(SDL_Vertex, tex_coord));
+
+namespace {
+// The pixel format of every texture and of the offscreen surface, so that
+// the software renderer blends without converting.
+constexpr Uint32 kFormat = SDL_PIXELFORMAT_ARGB8888;
+// Textures not drawn for this many frames are released; they are uploaded
+// again if they come back.
+constexpr uint64_t kTextureIdleFrames = 600;
+
+DeviceError sdlError(const std::string& what) {
+    return DeviceError{what + ": " + SDL_GetError()};
+}
+} // namespace
+
+DeviceResult<std::unique_ptr<SdlRenderer>> SdlRenderer::createHeadless(int width, int height) {
+    if (width <= 0 || height <= 0)
+        return DeviceError{"a picture of " + std::to_string(width) + "x" + std::to_string(height) +
+                           " pixels cannot be drawn"};
+    std::unique_ptr<SdlRenderer> renderer(new SdlRenderer(Mode::Headless, nullptr, false, width, height));
+    if (DeviceStatus status = renderer->createBackend(); !status.ok())
+        return status.error();
+    return renderer;
+}
+
+DeviceResult<std::unique_ptr<SdlRenderer>> SdlRenderer::openWindow(const std::string& title, int width,
+                                                                   int height) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return sdlError("cannot open a window");
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        DeviceError error = sdlError("cannot open a window");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return error;
+    }
+    std::unique_ptr<SdlRenderer> renderer(new SdlRenderer(Mode::Window, window, true, width, height));
+    renderer->m_videoStarted = true;
+    if (DeviceStatus status = renderer->createBackend(); !status.ok())
+        return status.error();
+    return renderer;
+}
+
+DeviceResult<std::unique_ptr<SdlRenderer>> SdlRenderer::attachToWindow(SDL_Window* window) {
+    if (!window)
+        return DeviceError{"cannot draw into a missing window"};
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    std::unique_ptr<SdlRenderer> renderer(new SdlRenderer(Mode::Window, window, false, width, height));
+    if (DeviceStatus status = renderer->createBackend(); !status.ok())
+        return status.error();
+    return renderer;
+}
+
+SdlRenderer::SdlRenderer(Mode mode, SDL_Window* window, bool ownsWindow, int width, int height)
+    : m_mode(mode)
+    , m_window(window)
+    , m_ownsWindow(ownsWindow)
+    , m_width(width)
+    , m_height(height)
+    , m_builder(GlyphAtlas::shared()) {}
+
+SdlRenderer::~SdlRenderer() {
+    destroyBackend();
+    if (m_ownsWindow && m_window)
+        SDL_DestroyWindow(m_window);
+    if (m_videoStarted)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+DeviceStatus SdlRenderer::createBackend() {
+    if (m_mode == Mode::Headless) {
+        m_surface = SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, kFormat);
+        if (!m_surface)
+            return sdlError("cannot create an offscreen picture");
+        m_renderer = SDL_CreateSoftwareRenderer(m_surface);
+        if (!m_renderer)
+            return sdlError("cannot create the software renderer");
+    } else {
+        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (!m_renderer)
+            m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+        if (!m_renderer)
+            return sdlError("cannot create a renderer for the window");
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(m_renderer, &info) == 0)
+            m_accelerated = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+        SDL_GetRendererOutputSize(m_renderer, &m_width, &m_height);
+        if (SDL_RenderTargetSupported(m_renderer)) {
+            m_target = SDL_CreateTexture(m_renderer, kFormat, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
+            if (m_target)
+                SDL_SetRenderTarget(m_renderer, m_target);
+        }
+    }
+    Screen::setSize(m_width, m_height);
+    m_valid = false;
+    return {};
+}
+
+void SdlRenderer::destroyBackend() {
+    for (auto& [id, cached] : m_textures)
+        SDL_DestroyTexture(cached.texture);
+    m_textures.clear();
+    m_drawnTextures.clear();
+    if (m_effectUpload)
+        SDL_DestroyTexture(m_effectUpload);
+    if (m_target)
+        SDL_DestroyTexture(m_target);
+    if (m_renderer)
+        SDL_DestroyRenderer(m_renderer);
+    if (m_surface)
+        SDL_FreeSurface(m_surface);
+    m_effectUpload = nullptr;
+    m_target = nullptr;
+    m_renderer = nullptr;
+    m_surface = nullptr;
+    m_valid = false;
+}
+
+DeviceStatus SdlRenderer::resize(int width, int height) {
+    if (m_mode == Mode::Window)
+        SDL_GetWindowSize(m_window, &width, &height);
+    if (width <= 0 || height <= 0)
+        return DeviceError{"cannot resize the picture to " + std::to_string(width) + "x" +
+                           std::to_string(height)};
+    if (m_mode == Mode::Headless && width == m_width && height == m_height)
+        return {};
+    destroyBackend();
+    m_width = width;
+    m_height = height;
+    return createBackend();
+}
+
+void SdlRenderer::setClearColor(const Color& color) {
+    if (color == m_clearColor)
+        return;
+    m_clearColor = color;
+    m_valid = false;
+}
+
+namespace {
+// The canvases not inside another canvas, in tree order. A canvas's subtree,
+// nested canvases included, is drawn with it.
+void collectCanvases(const Node& node, std::vector<const Canvas*>& out) {
+    if (!node.activeInHierarchy())
+        return;
+    if (const Canvas* canvas = node.getComponent<Canvas>(); canvas && canvas->isActiveAndEnabled()) {
+        out.push_back(canvas);
+        return;
+    }
+    for (size_t i = 0; i < node.childCount(); ++i)
+        collectCanvases(*node.child(i), out);
+}
+} // namespace
+
+bool SdlRenderer::render(const Engine& engine) {
+    m_canvases.clear();
+    for (size_t i = 0; i < engine.rootCount(); ++i)
+        collectCanvases(*engine.root(i), m_canvases);
+    return render(m_canvases);
+}
+
+bool SdlRenderer::render(const std::vector<const Canvas*>& canvases) {
+    m_effects.clear();
+    if (Camera* camera = Camera::current())
+        camera->collectEffects(m_effects);
+    if (m_effects.empty() && unchanged(canvases))
+        return false;
+    drawFrame(canvases);
+    if (!m_effects.empty())
+        runImageEffects(m_effects);
+    // Read after drawing: fitting a canvas to a new screen size changes
+    // rectangles, and that change is part of this picture.
+    m_drawnUiVersion = UiVersion::current();
+    m_drawnScreenVersion = Screen::version();
+    m_drawnCanvases = canvases;
+    m_drawnWithEffects = !m_effects.empty();
+    m_valid = true;
+    m_pendingPresent = true;
+    return true;
+}
+
+// The versions say whether anything moved; a picture that effects drew is
+// drawn again, as the effects animate or may just have been removed. Every texture drawn last time is
+// still alive when the UI version is unchanged: dropping one means changing or
+// destroying the graphic that held it, which bumps the version.
+bool SdlRenderer::unchanged(const std::vector<const Canvas*>& canvases) {
+    if (!m_valid || m_drawnWithEffects || UiVersion::current() != m_drawnUiVersion ||
+        Screen::version() != m_drawnScreenVersion || canvases != m_drawnCanvases)
+        return false;
+    return std::all_of(m_drawnTextures.begin(), m_drawnTextures.end(),
+                       [](const UsedTexture& used) { return used.texture->version() == used.version; });
+}
+
+void SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
+    ++m_frame;
+    m_stats = {};
+    m_list.reset(m_width, m_height);
+    for (const Canvas* canvas : canvases) {
+        m_builder.append(*canvas, m_list);
+        m_stats.drawnGraphics += m_builder.drawnGraphics();
+        m_stats.culledGraphics += m_builder.culledGraphics();
+    }
+    GlyphAtlas::shared().flush();
+
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_SetRenderDrawColor(m_renderer, static_cast<Uint8>(m_clearColor.r * 255),
+                           static_cast<Uint8>(m_clearColor.g * 255), static_cast<Uint8>(m_clearColor.b * 255),
+                           static_cast<Uint8>(m_clearColor.a * 255));
+    SDL_RenderClear(m_renderer);
+    drawBatches();
+    if (m_frame % 60 == 0)
+        evictUnusedTextures();
+}
+
+void SdlRenderer::drawBatches() {
+    const auto& batches = m_list.batches();
+    uint32_t largest = 0;
+    for (const DrawBatch& batch : batches)
+        largest = std::max(largest, batch.vertexCount);
+    // One index pattern serves every batch: each call's indices count from
+    // its own first vertex.
+    const size_t needed = static_cast<size_t>(largest / 4) * 6;
+    for (size_t quad = m_indices.size() / 6; quad * 6 < needed; ++quad) {
+        const int first = static_cast<int>(quad * 4);
+        m_indices.insert(m_indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+    }
+
+    m_drawnTextures.clear();
+    const ClipRect whole{0, 0, m_width, m_height};
+    const auto* vertices = reinterpret_cast<const SDL_Vertex*>(m_list.vertices().data());
+    for (const DrawBatch& batch : batches) {
+        SDL_Texture* texture = nullptr;
+        if (batch.texture) {
+            texture = textureFor(*batch.texture);
+            if (!texture)
+                continue;
+        }
+        if (batch.clip == whole) {
+            SDL_RenderSetClipRect(m_renderer, nullptr);
+        } else {
+            const SDL_Rect clip{batch.clip.x, batch.clip.y, batch.clip.width, batch.clip.height};
+            SDL_RenderSetClipRect(m_renderer, &clip);
+        }
+        SDL_RenderGeometry(m_renderer, texture, vertices + batch.firstVertex,
+                           static_cast<int>(batch.vertexCount), m_indices.data(),
+                           static_cast<int>(batch.vertexCount / 4 * 6));
+    }
+    m_stats.quads = m_list.quadCount();
+    m_stats.batches = batches.size();
+}
+
+SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
+    if (texture.width() <= 0 || texture.height() <= 0 ||
+        texture.pixels().size() < static_cast<size_t>(texture.width()) * texture.height() * 4)
+        return nullptr;
+    CachedTexture& cached = m_textures[texture.id()];
+    if (!cached.texture) {
+        cached.texture = SDL_CreateTexture(m_renderer, kFormat, SDL_TEXTUREACCESS_STATIC, texture.width(),
+                                           texture.height());
+        if (!cached.texture) {
+            Debug::LogError("Cannot upload texture \"" + texture.name() + "\": " + SDL_GetError());
+            m_textures.erase(texture.id());
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(cached.texture, SDL_ScaleModeLinear);
+    }
+    if (cached.version != texture.version()) {
+        std::vector<uint8_t> converted(texture.pixels().size());
+        SDL_ConvertPixels(texture.width(), texture.height(), SDL_PIXELFORMAT_RGBA32, texture.pixels().data(),
+                          texture.width() * 4, kFormat, converted.data(), texture.width() * 4);
+        SDL_UpdateTexture(cached.texture, nullptr, converted.data(), texture.width() * 4);
+        cached.version = texture.version();
+        ++m_stats.textureUploads;
+    }
+    if (cached.lastUsedFrame != m_frame) {
+        cached.lastUsedFrame = m_frame;
+        m_drawnTextures.push_back({&texture, texture.version()});
+    }
+    return cached.texture;
+}
+
+void SdlRenderer::evictUnusedTextures() {
+    std::erase_if(m_textures, [this](const auto& entry) {
+        if (m_frame - entry.second.lastUsedFrame < kTextureIdleFrames)
+            return false;
+        SDL_DestroyTexture(entry.second.texture);
+        return true;
+    });
+}
+
+void SdlRenderer::runImageEffects(const std::vector<ImageEffect*>& effects) {
+    readTarget(m_effectSource);
+    m_effectDestination.resize(m_width, m_height);
+    for (ImageEffect* effect : effects) {
+        effect->OnRenderImage(m_effectSource, m_effectDestination);
+        std::swap(m_effectSource, m_effectDestination);
+    }
+    writeTarget(m_effectSource);
+}
+
+void SdlRenderer::readTarget(Picture& out) {
+    out.resize(m_width, m_height);
+    if (m_surface) {
+        SDL_RenderFlush(m_renderer);
+        SDL_ConvertPixels(m_width, m_height, m_surface->format->format, m_surface->pixels, m_surface->pitch,
+                          SDL_PIXELFORMAT_RGBA32, out.data(), m_width * 4);
+        return;
+    }
+    SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), m_width * 4);
+}
+
+void SdlRenderer::writeTarget(const Picture& picture) {
+    if (m_surface) {
+        SDL_RenderFlush(m_renderer);
+        SDL_ConvertPixels(m_width, m_height, SDL_PIXELFORMAT_RGBA32, picture.data(), m_width * 4,
+                          m_surface->format->format, m_surface->pixels, m_surface->pitch);
+        return;
+    }
+    if (!m_effectUpload) {
+        m_effectUpload = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                           m_width, m_height);
+        if (!m_effectUpload) {
+            Debug::LogError(std::string("Cannot show the image effects' picture: ") + SDL_GetError());
+            return;
+        }
+        SDL_SetTextureBlendMode(m_effectUpload, SDL_BLENDMODE_NONE);
+    }
+    SDL_UpdateTexture(m_effectUpload, nullptr, picture.data(), m_width * 4);
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_RenderCopy(m_renderer, m_effectUpload, nullptr, nullptr);
+}
+
+void SdlRenderer::present() {
+    if (!m_pendingPresent)
+        return;
+    m_pendingPresent = false;
+    if (m_mode == Mode::Headless) {
+        SDL_RenderFlush(m_renderer);
+        return;
+    }
+    if (m_target) {
+        SDL_SetRenderTarget(m_renderer, nullptr);
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        SDL_RenderCopy(m_renderer, m_target, nullptr, nullptr);
+        SDL_RenderPresent(m_renderer);
+        SDL_SetRenderTarget(m_renderer, m_target);
+        return;
+    }
+    SDL_RenderPresent(m_renderer);
+}
+
+DeviceResult<Picture> SdlRenderer::readPixels() {
+    if (!m_valid)
+        return DeviceError{"no picture has been drawn yet"};
+    Picture picture;
+    readTarget(picture);
+    return picture;
+}

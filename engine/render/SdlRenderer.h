@@ -1,0 +1,124 @@
+#pragma once
+
+#include "engine/render/Renderer.h"
+#include "engine/ui/DrawList.h"
+#include "engine/ui/DrawListBuilder.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+class ImageEffect;
+class Texture;
+
+// The SDL backend. Headless, it draws with SDL's software renderer into an
+// offscreen surface; in a window it uses SDL's accelerated renderer where one
+// is available (the software one otherwise) and draws into an offscreen target
+// that is copied to the window, so the picture can always be read back.
+//
+// Quads are drawn with SDL_RenderGeometry, one call per run of quads that
+// share a texture and clip rectangle. Textures are uploaded once and again
+// only when their version changes. Creating a renderer sets Screen's size to
+// the picture's, since the canvas is fitted to it.
+class SdlRenderer final : public Renderer {
+public:
+    static DeviceResult<std::unique_ptr<SdlRenderer>> createHeadless(int width, int height);
+    static DeviceResult<std::unique_ptr<SdlRenderer>> openWindow(const std::string& title, int width,
+                                                                 int height);
+    // Draws into a window the caller owns, which must outlive the renderer.
+    static DeviceResult<std::unique_ptr<SdlRenderer>> attachToWindow(SDL_Window* window);
+
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    int width() const override { return m_width; }
+    int height() const override { return m_height; }
+    bool render(const Engine& engine) override;
+    bool render(const std::vector<const Canvas*>& canvases) override;
+    void present() override;
+    void invalidate() override { m_valid = false; }
+    void setClearColor(const Color& color) override;
+    DeviceResult<Picture> readPixels() override;
+
+    // Follows a new picture size (a resized window's drawable size).
+    DeviceStatus resize(int width, int height);
+
+    SDL_Window* window() const { return m_window; }
+    bool accelerated() const { return m_accelerated; }
+
+    struct FrameStats {
+        size_t quads = 0;
+        size_t batches = 0;
+        size_t textureUploads = 0;
+        size_t drawnGraphics = 0;
+        size_t culledGraphics = 0;
+    };
+    // What the last drawn frame did.
+    const FrameStats& lastFrame() const { return m_stats; }
+
+private:
+    enum class Mode { Headless, Window };
+    struct CachedTexture {
+        SDL_Texture* texture = nullptr;
+        uint64_t version = 0;
+        uint64_t lastUsedFrame = 0;
+    };
+    struct UsedTexture {
+        const Texture* texture;
+        uint64_t version;
+    };
+
+    SdlRenderer(Mode mode, SDL_Window* window, bool ownsWindow, int width, int height);
+    DeviceStatus createBackend();
+    void destroyBackend();
+    bool unchanged(const std::vector<const Canvas*>& canvases);
+    void drawFrame(const std::vector<const Canvas*>& canvases);
+    void drawBatches();
+    SDL_Texture* textureFor(const Texture& texture);
+    void evictUnusedTextures();
+    void runImageEffects(const std::vector<ImageEffect*>& effects);
+    void readTarget(Picture& out);
+    void writeTarget(const Picture& picture);
+    void showTarget();
+
+    Mode m_mode;
+    SDL_Window* m_window;
+    bool m_ownsWindow;
+    bool m_videoStarted = false;
+    int m_width;
+    int m_height;
+    SDL_Surface* m_surface = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_target = nullptr;
+    SDL_Texture* m_effectUpload = nullptr;
+    bool m_accelerated = false;
+    Color m_clearColor = Color::black();
+
+    std::vector<const Canvas*> m_canvases;
+    DrawList m_list;
+    DrawListBuilder m_builder;
+    std::vector<int> m_indices;
+    std::unordered_map<uint64_t, CachedTexture> m_textures;
+    uint64_t m_frame = 0;
+
+    // What the kept picture was drawn from.
+    bool m_valid = false;
+    uint64_t m_drawnUiVersion = 0;
+    uint64_t m_drawnScreenVersion = 0;
+    std::vector<const Canvas*> m_drawnCanvases;
+    std::vector<UsedTexture> m_drawnTextures;
+    bool m_drawnWithEffects = false;
+    bool m_pendingPresent = false;
+
+    std::vector<ImageEffect*> m_effects;
+    Picture m_effectSource;
+    Picture m_effectDestination;
+    FrameStats m_stats;
+};

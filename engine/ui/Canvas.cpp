@@ -1,0 +1,60 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/core/Node.h"
+#include "engine/device/Screen.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiNode.h"
+
+Canvas* Canvas::create(std::string name) {
+    Node* node = UiNode::create(std::move(name), nullptr);
+    return node->addComponent<Canvas>();
+}
+
+Canvas* Canvas::of(const Node* node) {
+    return node ? node->getComponentInParent<Canvas>() : nullptr;
+}
+
+float Canvas::scaleFactor() const {
+    fitToScreen();
+    return m_scale;
+}
+
+Vec2 Canvas::size() const {
+    const float scale = scaleFactor();
+    return {designWidth, static_cast<float>(Screen::height()) / scale};
+}
+
+Vec2 Canvas::screenToCanvas(Vec2 pixels) const {
+    const float scale = scaleFactor();
+    return {pixels.x / scale, (static_cast<float>(Screen::height()) - pixels.y) / scale};
+}
+
+Vec2 Canvas::canvasToScreen(Vec2 units) const {
+    const float scale = scaleFactor();
+    return {units.x * scale, static_cast<float>(Screen::height()) - units.y * scale};
+}
+
+void Canvas::fitToScreen() const {
+    if (m_fittedScreenVersion == Screen::version())
+        return;
+    m_fittedScreenVersion = Screen::version();
+    m_scale = static_cast<float>(Screen::width()) / designWidth;
+    RectTransform* rect = RectTransform::of(node());
+    if (!rect)
+        return;
+    rect->setAnchors({0, 0}, {0, 0});
+    rect->setPivot({0, 0});
+    rect->setAnchoredPosition({0, 0});
+    rect->setSizeDelta({designWidth, static_cast<float>(Screen::height()) / m_scale});
+}
+
+void Canvas::Awake() {
+    if (!RectTransform::of(node()))
+        node()->addComponent<RectTransform>();
+    m_fittedScreenVersion = 0;
+    fitToScreen();
+}
+
+void Canvas::Update() {
+    fitToScreen();
+}

@@ -1,0 +1,308 @@
+#include "engine/ui/RectTransform.h"
+
+#include "engine/core/Node.h"
+#include "engine/ui/UiVersion.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr Vec2 vec(float v) {
+    return {v, v};
+}
+} // namespace
+
+RectTransform::Affine RectTransform::Affine::then(const Affine& p) const {
+    return {p.a * a + p.c * b, p.b * a + p.d * b,          p.a * c + p.c * d,
+            p.b * c + p.d * d, p.a * tx + p.c * ty + p.tx, p.b * tx + p.d * ty + p.ty};
+}
+
+RectTransform::Affine RectTransform::Affine::inverse() const {
+    const float det = a * d - b * c;
+    if (det == 0)
+        return {0, 0, 0, 0, 0, 0};
+    const float inv = 1 / det;
+    const float ia = d * inv, ib = -b * inv, ic = -c * inv, id = a * inv;
+    return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
+}
+
+RectTransform* RectTransform::of(const Node* node) {
+    if (!node)
+        return nullptr;
+    // UiNode::create adds the RectTransform first, so this is usually one cast.
+    if (node->componentCount() > 0)
+        if (auto* first = dynamic_cast<RectTransform*>(node->component(0)))
+            return first;
+    return node->getComponent<RectTransform>();
+}
+
+RectTransform* RectTransform::parentRect() const {
+    return of(node()->parent());
+}
+
+void RectTransform::setAnchorMin(Vec2 value) {
+    if (value == m_anchorMin)
+        return;
+    m_anchorMin = value;
+    changed();
+}
+
+void RectTransform::setAnchorMax(Vec2 value) {
+    if (value == m_anchorMax)
+        return;
+    m_anchorMax = value;
+    changed();
+}
+
+void RectTransform::setAnchors(Vec2 min, Vec2 max) {
+    if (min == m_anchorMin && max == m_anchorMax)
+        return;
+    m_anchorMin = min;
+    m_anchorMax = max;
+    changed();
+}
+
+void RectTransform::setPivot(Vec2 value) {
+    if (value == m_pivot)
+        return;
+    m_pivot = value;
+    changed();
+}
+
+void RectTransform::setAnchoredPosition(Vec2 value) {
+    if (value == m_anchoredPosition)
+        return;
+    m_anchoredPosition = value;
+    changed();
+}
+
+void RectTransform::setSizeDelta(Vec2 value) {
+    if (value == m_sizeDelta)
+        return;
+    m_sizeDelta = value;
+    changed();
+}
+
+Vec2 RectTransform::offsetMin() const {
+    return m_anchoredPosition - m_sizeDelta * m_pivot;
+}
+
+void RectTransform::setOffsetMin(Vec2 value) {
+    const Vec2 shift = value - offsetMin();
+    if (shift == Vec2::zero())
+        return;
+    m_sizeDelta -= shift;
+    m_anchoredPosition += shift * (vec(1) - m_pivot);
+    changed();
+}
+
+Vec2 RectTransform::offsetMax() const {
+    return m_anchoredPosition + m_sizeDelta * (vec(1) - m_pivot);
+}
+
+void RectTransform::setOffsetMax(Vec2 value) {
+    const Vec2 shift = value - offsetMax();
+    if (shift == Vec2::zero())
+        return;
+    m_sizeDelta += shift;
+    m_anchoredPosition += shift * m_pivot;
+    changed();
+}
+
+void RectTransform::setInsetAndSizeFromParentEdge(Edge edge, float inset, float size) {
+    const int axis = edge == Edge::Top || edge == Edge::Bottom ? 1 : 0;
+    const bool farEdge = edge == Edge::Top || edge == Edge::Right;
+    const float anchor = farEdge ? 1.0f : 0.0f;
+    Vec2 anchorMin = m_anchorMin, anchorMax = m_anchorMax, sizeDelta = m_sizeDelta,
+         position = m_anchoredPosition;
+    anchorMin[axis] = anchor;
+    anchorMax[axis] = anchor;
+    sizeDelta[axis] = size;
+    position[axis] = farEdge ? -inset - size * (1 - m_pivot[axis]) : inset + size * m_pivot[axis];
+    if (anchorMin == m_anchorMin && anchorMax == m_anchorMax && sizeDelta == m_sizeDelta &&
+        position == m_anchoredPosition)
+        return;
+    m_anchorMin = anchorMin;
+    m_anchorMax = anchorMax;
+    m_sizeDelta = sizeDelta;
+    m_anchoredPosition = position;
+    changed();
+}
+
+void RectTransform::setSizeWithCurrentAnchors(Axis axis, float size) {
+    const int a = axis == Axis::Horizontal ? 0 : 1;
+    const Vec2 parentSize = parentRectOrEmpty().size();
+    Vec2 sizeDelta = m_sizeDelta;
+    sizeDelta[a] = size - parentSize[a] * (m_anchorMax[a] - m_anchorMin[a]);
+    setSizeDelta(sizeDelta);
+}
+
+Rect RectTransform::rect() const {
+    ensureWorld();
+    return m_rect;
+}
+
+Vec2 RectTransform::localPosition() const {
+    ensureWorld();
+    return m_localPosition;
+}
+
+void RectTransform::setLocalPosition(Vec2 value) {
+    setAnchoredPosition(value - anchorReference(parentRectOrEmpty()));
+}
+
+void RectTransform::setLocalScale(Vec2 value) {
+    if (value == m_localScale)
+        return;
+    m_localScale = value;
+    changed();
+}
+
+void RectTransform::setLocalRotation(float degrees) {
+    if (degrees == m_localRotationDegrees)
+        return;
+    m_localRotationDegrees = degrees;
+    changed();
+}
+
+Vec2 RectTransform::worldPosition() const {
+    ensureWorld();
+    return {m_localToWorld.tx, m_localToWorld.ty};
+}
+
+void RectTransform::setWorldPosition(Vec2 value) {
+    const RectTransform* parent = parentRect();
+    setLocalPosition(parent ? parent->worldToLocal(value) : value);
+}
+
+std::array<Vec2, 4> RectTransform::localCorners() const {
+    const Rect r = rect();
+    return {Vec2{r.xMin(), r.yMin()}, Vec2{r.xMin(), r.yMax()}, Vec2{r.xMax(), r.yMax()},
+            Vec2{r.xMax(), r.yMin()}};
+}
+
+std::array<Vec2, 4> RectTransform::worldCorners() const {
+    std::array<Vec2, 4> corners = localCorners();
+    for (Vec2& corner : corners)
+        corner = m_localToWorld.apply(corner);
+    return corners;
+}
+
+Rect RectTransform::worldRect() const {
+    const auto corners = worldCorners();
+    Vec2 min = corners[0], max = corners[0];
+    for (const Vec2& c : corners) {
+        min = {std::fmin(min.x, c.x), std::fmin(min.y, c.y)};
+        max = {std::fmax(max.x, c.x), std::fmax(max.y, c.y)};
+    }
+    return Rect::fromMinMax(min, max);
+}
+
+Vec2 RectTransform::lossyScale() const {
+    ensureWorld();
+    return m_lossyScale;
+}
+
+bool RectTransform::axisAlignedInWorld() const {
+    ensureWorld();
+    return m_localToWorld.b == 0 && m_localToWorld.c == 0;
+}
+
+Vec2 RectTransform::localToWorld(Vec2 local) const {
+    ensureWorld();
+    return m_localToWorld.apply(local);
+}
+
+Vec2 RectTransform::worldToLocal(Vec2 world) const {
+    ensureWorld();
+    return m_localToWorld.inverse().apply(world);
+}
+
+uint64_t RectTransform::version() const {
+    // A fresh node is marked stale, with a new version, by the next change that
+    // reaches it; so an observer that read a version always sees the next one.
+    ensureWorld();
+    return m_version;
+}
+
+uint64_t RectTransform::globalVersion() {
+    return UiVersion::current();
+}
+
+void RectTransform::OnEnable() {
+    UiVersion::bump();
+}
+
+void RectTransform::OnDisable() {
+    UiVersion::bump();
+}
+
+void RectTransform::OnTransformParentChanged() {
+    changed();
+}
+
+void RectTransform::OnTransformChildrenChanged() {
+    UiVersion::bump();
+}
+
+void RectTransform::changed() {
+    UiVersion::bump();
+    ++m_version;
+    const bool wasStale = m_stale;
+    m_stale = true;
+    if (!wasStale && node())
+        invalidateBelow(node());
+}
+
+void RectTransform::ensureWorld() const {
+    if (!m_stale)
+        return;
+    const RectTransform* parent = node() ? parentRect() : nullptr;
+    Rect parentRect;
+    Affine parentToWorld;
+    Vec2 parentScale = vec(1);
+    if (parent) {
+        parent->ensureWorld();
+        parentRect = parent->m_rect;
+        parentToWorld = parent->m_localToWorld;
+        parentScale = parent->m_lossyScale;
+    }
+    const Vec2 anchorLow = parentRect.min() + m_anchorMin * parentRect.size();
+    const Vec2 anchorHigh = parentRect.min() + m_anchorMax * parentRect.size();
+    const Vec2 size = anchorHigh - anchorLow + m_sizeDelta;
+    m_rect = {-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
+    m_localPosition = anchorLow + (anchorHigh - anchorLow) * m_pivot + m_anchoredPosition;
+
+    const float radians = m_localRotationDegrees * std::numbers::pi_v<float> / 180.0f;
+    const float cosine = m_localRotationDegrees == 0 ? 1.0f : std::cos(radians);
+    const float sine = m_localRotationDegrees == 0 ? 0.0f : std::sin(radians);
+    const Affine local{cosine * m_localScale.x, sine * m_localScale.x, -sine * m_localScale.y,
+                       cosine * m_localScale.y, m_localPosition.x,     m_localPosition.y};
+    m_localToWorld = local.then(parentToWorld);
+    m_lossyScale = parentScale * m_localScale;
+    m_stale = false;
+}
+
+Rect RectTransform::parentRectOrEmpty() const {
+    const RectTransform* parent = parentRect();
+    return parent ? parent->rect() : Rect{};
+}
+
+Vec2 RectTransform::anchorReference(const Rect& parentRect) const {
+    const Vec2 anchorLow = parentRect.min() + m_anchorMin * parentRect.size();
+    const Vec2 anchorHigh = parentRect.min() + m_anchorMax * parentRect.size();
+    return anchorLow + (anchorHigh - anchorLow) * m_pivot;
+}
+
+void RectTransform::invalidateBelow(const Node* node) {
+    for (size_t i = 0; i < node->childCount(); ++i) {
+        const Node* child = node->child(i);
+        if (RectTransform* rect = of(child)) {
+            if (rect->m_stale)
+                continue;
+            rect->m_stale = true;
+            ++rect->m_version;
+        }
+        invalidateBelow(child);
+    }
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+// A process-wide counter of visible UI changes: every change that can alter
+// the drawn picture (placement, activation, tree order, graphics, groups,
+// masks) bumps it, so a renderer can skip a frame in which it did not move.
+class UiVersion {
+public:
+    static uint64_t current() { return s_value; }
+    static void bump() { ++s_value; }
+
+private:
+    static inline uint64_t s_value = 1;
+};

@@ -1,0 +1,302 @@
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+#include "engine/device/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ImageEffect.h"
+#include "engine/render/Material.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/res/Sprite.h"
+#include "engine/res/Texture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiNode.h"
+
+#include <SDL.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Rgba = Picture::Rgba;
+
+constexpr Rgba kPaper{255, 255, 255, 255};
+constexpr Rgba kRed{255, 0, 0, 255};
+constexpr Rgba kGreen{0, 255, 0, 255};
+
+std::filesystem::path picturePath(const std::string& name) {
+    return std::filesystem::temp_directory_path() / ("velnor-render-" + name + ".png");
+}
+
+// A headless 540 x 960 picture: half a pixel per canvas unit.
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto created = SdlRenderer::createHeadless(540, 960);
+        ASSERT_TRUE(created.ok()) << created.error().message;
+        renderer = std::move(created.value());
+        renderer->setClearColor(Color::white());
+        canvas = Canvas::create();
+    }
+
+    // A box given by its left, bottom, width and height in canvas units.
+    Node* box(const char* name, Node* parent, float left, float bottom, float width, float height) {
+        RectTransform* rect = RectTransform::of(UiNode::create(name, parent ? parent : canvas->node()));
+        rect->setAnchors({0, 0}, {0, 0});
+        rect->setPivot({0, 0});
+        rect->setAnchoredPosition({left, bottom});
+        rect->setSizeDelta({width, height});
+        return rect->node();
+    }
+    Image* fill(const char* name, Node* parent, float left, float bottom, float width, float height,
+                Color color) {
+        Image* image = box(name, parent, left, bottom, width, height)->addComponent<Image>();
+        image->setColor(color);
+        return image;
+    }
+    Picture draw() {
+        renderer->render(engine);
+        auto picture = renderer->readPixels();
+        EXPECT_TRUE(picture.ok());
+        return picture.ok() ? std::move(picture.value()) : Picture{};
+    }
+    // The pixel under a canvas point.
+    static Rgba at(const Picture& picture, float x, float y) {
+        return picture.pixel(static_cast<int>(x / 2), picture.height() - 1 - static_cast<int>(y / 2));
+    }
+    // Pixels of the canvas box that are darker than mid grey.
+    static int inkIn(const Picture& picture, float left, float bottom, float width, float height) {
+        int ink = 0;
+        for (int y = static_cast<int>((1920 - bottom - height) / 2);
+             y < static_cast<int>((1920 - bottom) / 2); ++y)
+            for (int x = static_cast<int>(left / 2); x < static_cast<int>((left + width) / 2); ++x)
+                ink += picture.pixel(x, y).r < 128 ? 1 : 0;
+        return ink;
+    }
+
+    Engine engine;
+    std::unique_ptr<SdlRenderer> renderer;
+    Canvas* canvas = nullptr;
+};
+
+TEST_F(RendererTest, MaskedRowsAreCutAndTextIsDrawn) {
+    EXPECT_EQ(Screen::width(), 540) << "the renderer sets the screen size";
+    Node* viewport = box("viewport", nullptr, 100, 600, 880, 800);
+    viewport->addComponent<RectMask>();
+    fill("visible", viewport, 0, 500, 880, 200, {1, 0, 0});
+    fill("straddling", viewport, 0, 700, 880, 300, {0, 1, 0});
+    fill("masked", viewport, 0, -300, 880, 200, {0, 0, 1});
+    Text* title = box("title", nullptr, 100, 1600, 880, 120)->addComponent<Text>();
+    title->setFontSize(80);
+    title->setColor(Color::black());
+    title->setText("Chapter One");
+
+    const Picture picture = draw();
+    ASSERT_TRUE(picture.savePng(picturePath("mask")).ok());
+    EXPECT_EQ(at(picture, 540, 1200), kRed);
+    EXPECT_EQ(at(picture, 540, 1350), kGreen) << "the part inside the viewport is drawn";
+    EXPECT_EQ(at(picture, 540, 1450), kPaper) << "the part above the viewport is cut";
+    EXPECT_EQ(at(picture, 540, 400), kPaper) << "the masked row is not drawn";
+    EXPECT_GT(inkIn(picture, 100, 1600, 880, 120), 500) << "the title's glyphs are drawn";
+    EXPECT_EQ(inkIn(picture, 100, 1000, 880, 300), 0);
+}
+
+TEST_F(RendererTest, UnchangedFrameIsNotDrawnAgain) {
+    Image* block = fill("block", nullptr, 0, 0, 200, 200, {1, 0, 0});
+    auto texture = std::make_shared<Texture>(1, 1, std::vector<uint8_t>{0, 0, 255, 255});
+    RawImage* raw = box("raw", nullptr, 400, 0, 200, 200)->addComponent<RawImage>();
+    raw->setTexture(texture);
+
+    EXPECT_TRUE(renderer->render(engine));
+    EXPECT_FALSE(renderer->render(engine));
+    engine.tick(1.0 / 30);
+    EXPECT_FALSE(renderer->render(engine)) << "a tick that changes nothing draws nothing";
+    EXPECT_EQ(at(renderer->readPixels().value(), 100, 100), kRed) << "the kept picture is still there";
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"colour",
+         [&] {
+             block->setColor({0, 1, 0});
+         }},
+        {"move",
+         [&] {
+             block->rectTransform()->setAnchoredPosition({10, 0});
+         }},
+        {"hide", [&] { block->node()->setActive(false); }},
+        {"texture pixels",
+         [&] {
+             texture->setPixels({255, 255, 0, 255});
+         }},
+        {"new canvas", [&] { Canvas::create("second"); }},
+        {"resize", [&] { ASSERT_TRUE(renderer->resize(270, 480).ok()); }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        EXPECT_TRUE(renderer->render(engine)) << name;
+        EXPECT_FALSE(renderer->render(engine)) << name;
+    }
+    EXPECT_EQ(renderer->readPixels().value().pixel(120, 470), (Rgba{255, 255, 0, 255}));
+}
+
+TEST_F(RendererTest, CanvasesInsideTemplateRootsAreDrawnInTreeOrder) {
+    Node::destroy(canvas->node());
+    engine.tick(1.0 / 30);
+    Node* root = Node::create("UIRoot");
+    Node* lower = UiNode::create("Canvas", root);
+    lower->addComponent<Canvas>();
+    fill("red", lower, 0, 0, 1080, 1920, {1, 0, 0});
+    Node* upper = UiNode::create("Overlay", nullptr);
+    upper->addComponent<Canvas>();
+    fill("green", upper, 0, 0, 540, 1920, {0, 1, 0});
+
+    const Picture picture = draw();
+    EXPECT_EQ(at(picture, 800, 960), kRed);
+    EXPECT_EQ(at(picture, 200, 960), kGreen);
+}
+
+TEST_F(RendererTest, SlicedPanelsHaveNoSeams) {
+    // A 24 x 24 panel: an 8-pixel dark frame around a light centre, drawn at
+    // half a pixel per unit, so the frame is 4 pixels wide on screen.
+    std::vector<uint8_t> pixels(24 * 24 * 4);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const bool frame = x < 8 || y < 8 || x >= 16 || y >= 16;
+            const uint8_t value = frame ? 40 : 220;
+            uint8_t* p = &pixels[(y * 24 + x) * 4];
+            p[0] = p[1] = p[2] = value;
+            p[3] = 255;
+        }
+    auto sprite = std::make_shared<Sprite>("panel", std::make_shared<Texture>(24, 24, pixels),
+                                           PixelRect{0, 0, 24, 24}, SpriteBorder{8, 8, 8, 8});
+    Image* panel = box("panel", nullptr, 100, 100, 600, 400)->addComponent<Image>();
+    panel->setSprite(sprite);
+    panel->setType(ImageType::Sliced);
+
+    const Picture picture = draw();
+    ASSERT_TRUE(picture.savePng(picturePath("sliced")).ok());
+    // Inside the frame every pixel of the centre is light: a seam would show
+    // the frame's colour or the paper between the slices.
+    for (int y = 960 - 250 + 4; y < 960 - 50 - 4; ++y)
+        for (int x = 50 + 4; x < 350 - 4; ++x)
+            ASSERT_EQ(picture.pixel(x, y), (Rgba{220, 220, 220, 255})) << x << "," << y;
+    for (int x = 50; x < 54; ++x)
+        EXPECT_EQ(picture.pixel(x, 800), (Rgba{40, 40, 40, 255})) << "the frame keeps its width at " << x;
+}
+
+// Inverts the picture's colours, scaled by the "_Amount" parameter.
+std::shared_ptr<const Shader> invertShader() {
+    auto shader = std::make_shared<Shader>();
+    shader->name = "Test/Invert";
+    shader->draw = [](const Picture& source, Picture& destination, const Material& material) {
+        const float amount = material.getFloat("_Amount");
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) {
+                const Rgba p = source.pixel(x, y);
+                auto mix = [&](uint8_t c) { return static_cast<uint8_t>(c + (255 - 2 * c) * amount); };
+                destination.setPixel(x, y, {mix(p.r), mix(p.g), mix(p.b), p.a});
+            }
+    };
+    return shader;
+}
+
+class InvertEffect : public ImageEffect {
+public:
+    Material material{invertShader()};
+    int frames = 0;
+
+    void OnRenderImage(const Picture& source, Picture& destination) override {
+        ++frames;
+        material.setFloat("_Amount", 1);
+        Graphics::blit(source, destination, &material);
+    }
+};
+
+TEST_F(RendererTest, CameraEffectsTakeThePictureAndDrawTheTarget) {
+    fill("block", nullptr, 0, 0, 1080, 1920, {1, 0, 0});
+    Node* cameraNode = Node::create("Camera");
+    cameraNode->addComponent<Camera>();
+    InvertEffect* effect = cameraNode->addComponent<InvertEffect>();
+
+    EXPECT_EQ(at(draw(), 540, 960), (Rgba{0, 255, 255, 255}));
+    EXPECT_TRUE(renderer->render(engine)) << "effects animate, so every frame is drawn";
+    EXPECT_EQ(effect->frames, 2);
+
+    effect->setEnabled(false);
+    EXPECT_EQ(at(draw(), 540, 960), kRed);
+}
+
+TEST_F(RendererTest, TextIsRasterisedAtTheScreenScale) {
+    auto inkHeight = [](const Picture& picture) {
+        int top = picture.height(), bottom = -1;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixel(x, y).r < 128) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return bottom - top + 1;
+    };
+    Text* text = box("text", nullptr, 40, 1500, 1000, 300)->addComponent<Text>();
+    text->setFont("serif");
+    text->setFontSize(100);
+    text->setColor(Color::black());
+    text->setText("Hxg");
+    const Picture small = draw();
+    ASSERT_TRUE(small.savePng(picturePath("text-540")).ok());
+    ASSERT_TRUE(renderer->resize(1080, 1920).ok());
+    const Picture large = draw();
+    ASSERT_TRUE(large.savePng(picturePath("text-1080")).ok());
+    EXPECT_NEAR(inkHeight(large), 2 * inkHeight(small), 3);
+    // Sharp edges: most ink pixels of the large picture are fully dark.
+    int solid = 0, ink = 0;
+    for (int y = 0; y < large.height(); ++y)
+        for (int x = 0; x < large.width(); ++x) {
+            const uint8_t r = large.pixel(x, y).r;
+            ink += r < 250 ? 1 : 0;
+            solid += r < 10 ? 1 : 0;
+        }
+    EXPECT_GT(solid * 10, ink * 6);
+}
+
+// A window on SDL's dummy video driver, which needs no display, drawn by
+// SDL's software renderer (the GL drivers behind the offscreen driver keep
+// allocations past shutdown that the leak checker reports). The window path
+// draws into its own target, so the picture reads back after presenting too.
+TEST(SdlRendererWindow, DrawsPresentsAndReadsBack) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    Engine engine;
+    auto opened = SdlRenderer::openWindow("test", 200, 100);
+    if (!opened.ok())
+        GTEST_SKIP() << opened.error().message;
+    SdlRenderer& window = *opened.value();
+    EXPECT_EQ(Screen::width(), window.width());
+    Canvas* canvas = Canvas::create();
+    RectTransform* half = RectTransform::of(UiNode::create("half", canvas->node()));
+    half->setAnchors({0, 0}, {0.5f, 1});
+    half->setSizeDelta({0, 0});
+    half->node()->addComponent<Image>()->setColor({0, 0, 1});
+
+    ASSERT_TRUE(window.render(engine));
+    window.present();
+    EXPECT_FALSE(window.render(engine));
+    window.present();
+    const auto picture = window.readPixels();
+    ASSERT_TRUE(picture.ok()) << picture.error().message;
+    EXPECT_EQ(picture.value().pixel(10, 50), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(picture.value().pixel(190, 50), (Rgba{0, 0, 0, 255}));
+}
+
+TEST(SdlRendererErrors, RefusesAnEmptyPicture) {
+    auto created = SdlRenderer::createHeadless(0, 100);
+    ASSERT_FALSE(created.ok());
+    EXPECT_NE(created.error().message.find("0x100"), std::string::npos);
+    auto headless = SdlRenderer::createHeadless(10, 10);
+    ASSERT_TRUE(headless.ok());
+    EXPECT_FALSE(headless.value()->readPixels().ok()) << "nothing drawn yet";
+}
+
+} // namespace
