@@ -25,5 +25,5 @@ public:
     static void setCurrentActivity(HostActivity* activity);
 };
 
-// The arguments written for a log line, e.g. ["a","b"], null, "text".
+// The arguments as one JSON array for log lines, e.g. [["sku.a","sku.b"],null].
 std::string describeHostArgs(const HostArgs& args);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/Book.h"
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// The book catalogue "config/books", read once at start-up.
+class BookManager {
+public:
+    static inline std::vector<std::shared_ptr<Book>> books;
+
+    // Reads the catalogue resource into `books`, each book with its saved
+    // auto-unlock switch; the save document must be loaded first.
+    static void ReadBooksFromConfig();
+
+    // The books of a catalogue text, in file order. `file` names the text in error lines.
+    static std::vector<std::shared_ptr<Book>> readBooks(std::optional<std::string_view> text,
+                                                        std::string_view file);
+
+    static constexpr std::string_view configPath = "config/books";
+};

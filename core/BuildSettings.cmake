@@ -1,0 +1,13 @@
+# Build settings of the app core, compiled into the generated header
+# core/BuildSettings.h in the build tree.
+set(VELNOR_APPSFLYER_DEV_KEY "Qm7TzLp2VwNc8RbKd4HsJf" CACHE STRING "Developer key of the attribution-analytics SDK")
+set(VELNOR_APPSFLYER_ANDROID_ID "com.velnor.reader" CACHE STRING "Android application identifier registered with the attribution service")
+set(VELNOR_APPSFLYER_IOS_ID "6474021583" CACHE STRING "Numeric store identifier of the iOS edition")
+set(VELNOR_PROJECT_TYPE "2" CACHE STRING "Build variant; 2 filters the log to errors")
+set(VELNOR_APP_VER "V1.0.0" CACHE STRING "Version text shown to the user")
+set(VELNOR_VERSION_CODE "1" CACHE STRING "Version code the desktop host reports")
+set(VELNOR_HOST_KEY_SIGN "desktop-unsigned" CACHE STRING "Signing-key digest text the desktop host reports")
+
+configure_file(${PROJECT_SOURCE_DIR}/core/BuildSettings.h.in
+    ${PROJECT_BINARY_DIR}/generated/core/BuildSettings.h @ONLY)
+target_include_directories(core PUBLIC ${PROJECT_BINARY_DIR}/generated)

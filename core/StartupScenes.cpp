@@ -1,0 +1,14 @@
+#include "core/StartupScenes.h"
+
+#include "core/Runner.h"
+#include "engine/core/Node.h"
+#include "engine/core/SceneManager.h"
+#include "platform/AppsFlyerObjectScript.h"
+
+void registerStartupScenes(SceneManager& scenes) {
+    scenes.registerScene("Start", [](Engine&) {
+        Node::create("Runner")->addComponent<Runner>();
+        Node::create("AppsFlyerObject")->addComponent<AppsFlyerObjectScript>();
+    });
+    scenes.registerScene("Hall", [](Engine&) {});
+}

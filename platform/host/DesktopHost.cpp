@@ -1,0 +1,82 @@
+#include "platform/host/DesktopHost.h"
+
+#include "core/BuildSettings.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <array>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+namespace {
+
+constexpr std::array<std::string_view, 4> s_storeMethods = {"InitSku", "GooglePay", "consumeInventory",
+                                                            "QueryOrder"};
+constexpr std::array<std::string_view, 8> s_phoneOnlyMethods = {
+    "requestComment",   "googleLogin",    "googleLogout", "checkNotifySetting",
+    "setNotifySetting", "SystemShareUrl", "FBShareUrl",   "getClipContent"};
+
+bool isOneOf(std::string_view method, std::span<const std::string_view> methods) {
+    return std::ranges::find(methods, method) != methods.end();
+}
+
+} // namespace
+
+DesktopHost::DesktopHost(Engine& engine, Settings settings)
+    : m_engine(engine)
+    , m_settings(std::move(settings)) {
+    m_system = m_engine.addSystem(FramePhase::Input, [this] { sendDueAnswers(); });
+}
+
+DesktopHost::~DesktopHost() {
+    m_engine.removeSystem(m_system);
+}
+
+void DesktopHost::call(const std::string& method, const HostArgs& args) {
+    if (method == "getDeviceInfo") {
+        answerDeviceInfo();
+    } else if (isOneOf(method, s_storeMethods)) {
+        m_storeCalls.push_back({method, args});
+        Debug::Log("Desktop host: store method \"" + method + "\" recorded: " + describeHostArgs(args));
+    } else if (isOneOf(method, s_phoneOnlyMethods)) {
+        Debug::Log("Desktop host: \"" + method + "\" is not available on the desktop");
+    } else {
+        Debug::LogError("Desktop host: no method \"" + method + "\" (arguments " + describeHostArgs(args) +
+                        ")");
+    }
+}
+
+std::string DesktopHost::deviceRecord() const {
+    const nlohmann::ordered_json record = {
+        {"versionCode", BuildSettings::hostVersionCode},
+        {"uuid", m_settings.uuid},
+        {"countryCode", m_settings.locale.countryCode},
+        {"languageCode", m_settings.locale.languageCode},
+        {"pixelRatio", 1},
+        {"platform", "DESKTOP"},
+        {"screenScale", 1},
+        {"cdnIP", ""},
+        {"keySign", BuildSettings::hostKeySign},
+    };
+    return record.dump();
+}
+
+void DesktopHost::answerDeviceInfo() {
+    if (!m_settings.deviceDelay) {
+        Debug::Log("Desktop host: the \"device\" answer is withheld (--host-device-delay never)");
+        return;
+    }
+    m_dueAnswers.push_back(m_engine.clock().unscaledTime + *m_settings.deviceDelay);
+    sendDueAnswers();
+}
+
+void DesktopHost::sendDueAnswers() {
+    const double now = m_engine.clock().unscaledTime;
+    // A small tolerance keeps a delay of whole ticks from slipping a tick through rounding.
+    const auto due = [now](double at) { return at <= now + 1e-9; };
+    const auto count = std::ranges::count_if(m_dueAnswers, due);
+    std::erase_if(m_dueAnswers, due);
+    for (auto i = 0; i < count; ++i)
+        m_engine.messages().send("NativeReceiver", "device", deviceRecord());
+}

@@ -1,0 +1,84 @@
+#include "platform/host/SpoolAttributionSdk.h"
+
+#include "engine/core/Log.h"
+#include "engine/device/Clock.h"
+#include "engine/device/DeviceResult.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+namespace {
+
+std::string utcText(int64_t unixMillis) {
+    using namespace std::chrono;
+    const sys_time<milliseconds> time{milliseconds{unixMillis}};
+    const sys_days date = floor<days>(time);
+    const year_month_day calendar{date};
+    const hh_mm_ss clock{time - date};
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", static_cast<int>(calendar.year()),
+                       static_cast<unsigned>(calendar.month()), static_cast<unsigned>(calendar.day()),
+                       clock.hours().count(), clock.minutes().count(), clock.seconds().count(),
+                       clock.subseconds().count());
+}
+
+// One write of the whole line to a file opened for appending, so lines of
+// several writers never interleave.
+DeviceStatus appendLine(const std::filesystem::path& file, const std::string& line) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return DeviceError{std::strerror(errno)};
+    }
+    const ssize_t written = ::write(fd, line.data(), line.size());
+    const std::string writeError = written < 0 ? std::strerror(errno) : "";
+    ::close(fd);
+    if (written != static_cast<ssize_t>(line.size())) {
+        return DeviceError{written < 0 ? writeError : "the line was cut short"};
+    }
+    return {};
+}
+
+} // namespace
+
+SpoolAttributionSdk::SpoolAttributionSdk(std::filesystem::path spoolFile)
+    : m_spoolFile(std::move(spoolFile)) {}
+
+void SpoolAttributionSdk::setIsDebug(bool isDebug) {
+    Debug::Log(fmt::format("attribution SDK: debug {}", isDebug ? "True" : "False"));
+}
+
+void SpoolAttributionSdk::initSDK(const std::string&, const std::optional<std::string>& callbackReceiver) {
+    Debug::Log(
+        fmt::format("attribution SDK: initialised, callbacks to {}", callbackReceiver.value_or("nobody")));
+}
+
+void SpoolAttributionSdk::startSDK() {
+    Debug::Log(fmt::format("attribution SDK: started, events go to {}", m_spoolFile.string()));
+}
+
+void SpoolAttributionSdk::setCustomerUserId(const std::string& id) {
+    m_customerUserId = id;
+}
+
+void SpoolAttributionSdk::sendEvent(const std::string& eventName, const AttributionParameters& parameters) {
+    const nlohmann::ordered_json line = {
+        {"time", utcText(Clock::nowUnixMillis())},
+        {"customer_user_id", m_customerUserId},
+        {"event_name", eventName},
+        {"parameters", attributionParametersJson(parameters)},
+    };
+    const DeviceStatus appended = appendLine(
+        m_spoolFile, line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+    if (!appended.ok()) {
+        Debug::LogError(fmt::format("attribution SDK: cannot append the event {} to {}: {}", eventName,
+                                    m_spoolFile.string(), appended.error().message));
+    }
+}
+
+void SpoolAttributionSdk::AFLog(const std::string& tag, const std::string& message) {
+    Debug::Log(fmt::format("{}: {}", tag, message));
+}

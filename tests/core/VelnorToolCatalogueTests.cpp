@@ -1,0 +1,126 @@
+#include "engine/res/Resources.h"
+#include "tests/engine/device/TempFolder.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the built velnor-tool with these arguments (no shell), collecting its output.
+ToolRun runTool(const std::vector<std::string>& arguments) {
+    TempFolder folder;
+    const std::string outFile = (folder / "out").string();
+    const std::string errFile = (folder / "err").string();
+    std::vector<std::string> argv = {VELNOR_TOOL};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> pointers;
+    for (std::string& argument : argv)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    ToolRun run;
+    if (posix_spawn(&pid, VELNOR_TOOL, &actions, nullptr, pointers.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = readBytes(outFile);
+    run.err = readBytes(errFile);
+    return run;
+}
+
+std::vector<std::string> assetRoots() {
+    std::vector<std::string> roots;
+    for (const auto& root : Resources::rootsFromEnvironment())
+        roots.push_back(root.string());
+    return roots;
+}
+
+TEST(VelnorToolCatalogueTest, PrintsTheShippedCataloguesAsTheAppReadsThem) {
+    const std::string config = assetRoots().front() + "/config/";
+    const ToolRun books = runTool({"catalogue", "books", config + "books.txt"});
+    ASSERT_EQ(books.status, 0) << books.err;
+    EXPECT_EQ(books.err, "");
+    const auto bookRows = nlohmann::json::parse(books.out);
+    ASSERT_GE(bookRows.size(), 2u);
+    EXPECT_EQ(bookRows[0]["id"], 1);
+    EXPECT_EQ(bookRows[0]["coverName"], "cover/saltmere");
+    EXPECT_EQ(bookRows[0]["maxChapter"], 6);
+    EXPECT_EQ(bookRows[0]["categoryArr"], nlohmann::json({"Fantasy", "Mystery"}));
+
+    const ToolRun recharge = runTool({"catalogue", "recharge", config + "recharge.txt"});
+    ASSERT_EQ(recharge.status, 0) << recharge.err;
+    const auto packs = nlohmann::json::parse(recharge.out);
+    ASSERT_EQ(packs.size(), 4u);
+    EXPECT_EQ(packs[0], nlohmann::json::parse(
+                            R"({"id":101,"itemAmount":20,"itemId":"velnor.tickets.20","priceStr":"$0.99"})"));
+
+    std::vector<std::string> check = {"catalogue", "check"};
+    for (const std::string& root : assetRoots())
+        check.push_back(root);
+    const ToolRun sound = runTool(check);
+    EXPECT_EQ(sound.status, 0) << sound.out << sound.err;
+}
+
+TEST(VelnorToolCatalogueTest, BadFilesAreReportedLineByLine) {
+    TempFolder folder;
+    writeBytes(folder / "books.txt", "[books]\nabc\tT\tc\td\t1\tf\tA\n1\tshort\n[end]\n");
+    const ToolRun books = runTool({"catalogue", "books", (folder / "books.txt").string()});
+    EXPECT_EQ(books.status, 1);
+    EXPECT_EQ(nlohmann::json::parse(books.out).size(), 1u) << "the readable row is still printed";
+    EXPECT_NE(books.err.find("转换abc为int失败"), std::string::npos) << books.err;
+    EXPECT_NE(books.err.find("row 2 skipped"), std::string::npos) << books.err;
+
+    std::filesystem::create_directories(folder / "assets/config");
+    std::filesystem::create_directories(folder / "assets/books/f");
+    writeBytes(folder / "assets/config/books.txt",
+               "[books]\n1\tOne\tnocover\td\t2\tf\tA\n1\tAgain\tnocover\td\t0\tf\tA\n[end]\n");
+    writeBytes(folder / "assets/books/f/f_1.txt", "text");
+    writeBytes(
+        folder / "assets/config/recharge.txt",
+        "[items]\n101\ta\tb\tc\t1\tsku\t$1\n102\ta\tb\tc\t1\tsku\t$1\n103\ta\tb\tc\t1\tx\t$1\n[end]\n");
+    const ToolRun check = runTool({"catalogue", "check", (folder / "assets").string()});
+    EXPECT_EQ(check.status, 1);
+    for (const char* problem :
+         {"book 1 \"One\": chapter 2 is missing (books/f/f_2)\n",
+          "book 1 \"One\": the cover cover/nocover is missing\n",
+          "config/books: the id 1 is used by more than one book\n", "book 1 \"Again\": no chapters",
+          "config/recharge: the product identifier \"sku\" is used by more than one pack\n",
+          "config/recharge: the pack 104 that the shop offers is missing\n"})
+        EXPECT_NE(check.out.find(problem), std::string::npos) << problem << "\nin:\n" << check.out;
+    EXPECT_EQ(check.out.find("chapter 1 is missing"), std::string::npos);
+    EXPECT_EQ(check.err, "") << "the loader's own error lines are replaced by the problem lines";
+}
+
+TEST(VelnorToolCatalogueTest, CommandLineMistakesGiveStatusTwo) {
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{},
+                                                                       {"nosuch"},
+                                                                       {"catalogue"},
+                                                                       {"catalogue", "books"},
+                                                                       {"catalogue", "check"},
+                                                                       {"catalogue", "list", "x"}}) {
+        const ToolRun run = runTool(arguments);
+        EXPECT_EQ(run.status, 2) << testing::PrintToString(arguments);
+        EXPECT_NE(run.err.find("velnor-tool"), std::string::npos);
+    }
+    EXPECT_EQ(runTool({"catalogue", "books", "/nonexistent/books.txt"}).status, 1);
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+#include "core/BookManager.h"
+#include "core/PayManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/LogCapture.h"
+#include "engine/device/DurableFile.h"
+#include "engine/res/Resources.h"
+#include "tools/velnor-tool/Subcommand.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+extern const Subcommand catalogueSubcommand;
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+void printJson(const Json& json) {
+    std::puts(json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+}
+
+// Reads a catalogue file given on the command line; the status when it cannot be read.
+std::optional<std::string> readCatalogueFile(const std::string& file) {
+    auto read = DurableFile::read(file);
+    if (!read.ok()) {
+        std::fprintf(stderr, "velnor-tool: %s\n", read.error().message.c_str());
+        return std::nullopt;
+    }
+    if (!read.value()) {
+        std::fprintf(stderr, "velnor-tool: %s does not exist\n", file.c_str());
+        return std::nullopt;
+    }
+    return *read.value();
+}
+
+// Prints the rows the app's reader takes from FILE as a JSON array. The
+// reader's error lines go to stderr and make the status 1.
+template <class Read, class ToJson>
+int printRows(const std::string& file, Read read, ToJson toJson) {
+    const std::optional<std::string> text = readCatalogueFile(file);
+    if (!text)
+        return 1;
+    int errors = 0;
+    const int observer = EngineLog::addObserver([&errors](LogLevel level, std::string_view) {
+        if (level >= LogLevel::Error)
+            ++errors;
+    });
+    Json rows = Json::array();
+    for (const auto& row : read(*text, file))
+        rows.push_back(toJson(*row));
+    EngineLog::removeObserver(observer);
+    printJson(rows);
+    return errors == 0 ? 0 : 1;
+}
+
+Json bookJson(const Book& book) {
+    return {{"id", book.id},
+            {"name", book.name},
+            {"coverName", book.coverName},
+            {"desc", book.desc},
+            {"maxChapter", book.maxChapter},
+            {"chapterFolderName", book.chapterFolderName},
+            {"categoryArr", book.categoryArr}};
+}
+
+Json shopItemJson(const ShopItem& item) {
+    return {{"id", item.id},
+            {"itemAmount", item.itemAmount},
+            {"itemId", item.itemId},
+            {"priceStr", item.priceStr}};
+}
+
+// Problems found in an asset folder, one line each.
+class Checker {
+public:
+    void checkBooks() {
+        const auto books = read<Book>(BookManager::readBooks, BookManager::configPath, "[books]");
+        std::map<int32_t, int> seen;
+        for (const auto& book : books) {
+            const std::string label = "book " + std::to_string(book->id) + " \"" + book->name + "\"";
+            if (++seen[book->id] == 2)
+                report(std::string(BookManager::configPath) + ": the id " + std::to_string(book->id) +
+                       " is used by more than one book");
+            if (book->maxChapter <= 0)
+                report(label + ": no chapters (chapter count " + std::to_string(book->maxChapter) + ")");
+            for (int32_t chapter = 1; chapter <= book->maxChapter; ++chapter) {
+                const std::string path = "books/" + book->chapterFolderName + "/" + book->chapterFolderName +
+                                         "_" + std::to_string(chapter);
+                if (!exists([&] { return Resources::loadText(path).has_value(); }))
+                    report(label + ": chapter " + std::to_string(chapter) + " is missing (" + path + ")");
+            }
+            if (!exists([&] { return Resources::loadTexture(book->coverName) != nullptr; }))
+                report(label + ": the cover " + book->coverName + " is missing");
+        }
+        m_books = books.size();
+    }
+
+    void checkPriceList() {
+        const auto items = read<ShopItem>(PayManager::readShopItems, PayManager::configPath, "[items]");
+        std::map<int32_t, int> ids;
+        std::map<std::string, int> products;
+        for (const auto& item : items) {
+            if (++ids[item->id] == 2)
+                report(std::string(PayManager::configPath) + ": the id " + std::to_string(item->id) +
+                       " is used by more than one pack");
+            if (++products[item->itemId] == 2)
+                report(std::string(PayManager::configPath) + ": the product identifier \"" + item->itemId +
+                       "\" is used by more than one pack");
+        }
+        for (int32_t id = 101; id <= 104; ++id)
+            if (!ids.contains(id))
+                report(std::string(PayManager::configPath) + ": the pack " + std::to_string(id) +
+                       " that the shop offers is missing");
+        m_packs = items.size();
+    }
+
+    int finish() const {
+        for (const std::string& problem : m_problems)
+            std::puts(problem.c_str());
+        if (!m_problems.empty())
+            return 1;
+        std::printf("The catalogue is sound: %zu books, %zu ticket packs.\n", m_books, m_packs);
+        return 0;
+    }
+
+private:
+    void report(std::string problem) { m_problems.push_back(std::move(problem)); }
+
+    // Reads a catalogue resource with the app's reader; its error lines become problems.
+    template <class Item>
+    using Reader = std::vector<std::shared_ptr<Item>> (*)(std::optional<std::string_view>, std::string_view);
+
+    template <class Item>
+    std::vector<std::shared_ptr<Item>> read(Reader<Item> reader, std::string_view path,
+                                            std::string_view marker) {
+        LogCapture capture;
+        const std::optional<std::string> text = Resources::loadText(path);
+        auto rows = reader(text, path);
+        for (const auto& line : capture.lines())
+            if (line.level >= LogLevel::Error)
+                report(line.text);
+        if (text && rows.empty())
+            report(std::string(path) + ": no rows between \"" + std::string(marker) + "\" and \"[end]\"");
+        return rows;
+    }
+
+    // Runs a resource look-up whose own error line the problem line replaces.
+    template <class Lookup>
+    static bool exists(Lookup lookup) {
+        LogCapture capture;
+        return lookup();
+    }
+
+    std::vector<std::string> m_problems;
+    size_t m_books = 0;
+    size_t m_packs = 0;
+};
+
+int check(const Arguments& folders) {
+    std::vector<std::filesystem::path> roots;
+    for (const std::string& folder : folders) {
+        if (!std::filesystem::is_directory(folder)) {
+            std::fprintf(stderr, "velnor-tool: %s is not a folder\n", folder.c_str());
+            return 1;
+        }
+        roots.emplace_back(folder);
+    }
+    Resources::setRoots(std::move(roots));
+    Checker checker;
+    checker.checkBooks();
+    checker.checkPriceList();
+    return checker.finish();
+}
+
+int run(const Arguments& arguments) {
+    if (arguments.empty())
+        return usageError(catalogueSubcommand, "catalogue needs one of books, recharge, check");
+    const std::string& what = arguments[0];
+    if (what == "check") {
+        if (arguments.size() < 2)
+            return usageError(catalogueSubcommand, "catalogue check needs an asset folder");
+        return check(Arguments(arguments.begin() + 1, arguments.end()));
+    }
+    if (what != "books" && what != "recharge")
+        return usageError(catalogueSubcommand, "unknown catalogue command \"" + what + "\"");
+    if (arguments.size() != 2)
+        return usageError(catalogueSubcommand, "catalogue " + what + " needs exactly one FILE");
+    if (what == "books")
+        return printRows(arguments[1], BookManager::readBooks, bookJson);
+    return printRows(arguments[1], PayManager::readShopItems, shopItemJson);
+}
+
+} // namespace
+
+extern const Subcommand catalogueSubcommand = {
+    "catalogue",
+    "catalogue books FILE\n"
+    "catalogue recharge FILE\n"
+    "catalogue check ASSETS_DIR [MORE_ASSETS_DIRS...]",
+    &run,
+};
