@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <string_view>
 
 namespace {
 
@@ -23,6 +24,19 @@ std::optional<double> parseSeconds(const std::string& text) {
     if (ec != std::errc() || ptr != end || !std::isfinite(value) || value < 0.0)
         return std::nullopt;
     return value;
+}
+
+// "WxH" with whole, positive numbers of pixels.
+bool parseSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos)
+        return false;
+    const auto number = [](std::string_view digits, int& out) {
+        auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+        return ec == std::errc() && ptr == digits.data() + digits.size() && out > 0 && out <= 16384;
+    };
+    const std::string_view all = text;
+    return number(all.substr(0, x), width) && number(all.substr(x + 1), height);
 }
 
 const std::vector<OptionSpec>& optionSpecs() {
@@ -52,6 +66,52 @@ const std::vector<OptionSpec>& optionSpecs() {
              o.seconds = parseSeconds(v);
              if (!o.seconds)
                  return "--seconds needs a non-negative number of seconds, got \"" + v + "\"";
+             return std::nullopt;
+         }},
+        {"--window", "WxH", "size of the window, or of the headless picture, in pixels (default: 540x960)",
+         [](Options& o, const std::string& v) -> std::optional<std::string> {
+             if (!parseSize(v, o.windowWidth, o.windowHeight))
+                 return "--window needs a size such as 540x960, got \"" + v + "\"";
+             return std::nullopt;
+         }},
+        {"--input", "FILE", "play the scripted input of FILE (see README.md, \"Running\")",
+         [](Options& o, const std::string& v) {
+             o.inputScript = v;
+             return std::optional<std::string>{};
+         }},
+        {"--screenshot", "FILE", "write the last frame to FILE (a PNG picture) at exit",
+         [](Options& o, const std::string& v) {
+             o.screenshot = v;
+             return std::optional<std::string>{};
+         }},
+        {"--realtime", nullptr, "pace a headless run to the wall clock",
+         [](Options& o, const std::string&) {
+             o.realtime = true;
+             return std::optional<std::string>{};
+         }},
+        {"--scene", "NAME", "start in scene NAME instead of the app's start scene",
+         [](Options& o, const std::string& v) {
+             o.scene = v;
+             return std::optional<std::string>{};
+         }},
+        {"--host-device-delay", "SECONDS|never",
+         "delay the desktop host's answer to the device request, or withhold it (default: the next tick)",
+         [](Options& o, const std::string& v) -> std::optional<std::string> {
+             if (v == "never") {
+                 o.hostDeviceDelay = std::nullopt;
+                 return std::nullopt;
+             }
+             o.hostDeviceDelay = parseSeconds(v);
+             if (!o.hostDeviceDelay)
+                 return "--host-device-delay needs a non-negative number of seconds or never, got \"" + v +
+                        "\"";
+             return std::nullopt;
+         }},
+        {"--ntp-server", "HOST", "ask this NTP server for the network time instead of the build's",
+         [](Options& o, const std::string& v) -> std::optional<std::string> {
+             if (v.empty())
+                 return "--ntp-server needs a host name";
+             o.ntpServer = v;
              return std::nullopt;
          }},
         {"--verbose", nullptr, "keep every log line, even where the build filters the log to errors",

@@ -12,6 +12,21 @@ struct Options {
     std::filesystem::path dataDir;
     std::filesystem::path assetsDir;
     std::optional<double> seconds;
+    // Seconds before the desktop host answers the device request; none: it never does.
+    std::optional<double> hostDeviceDelay = 0.0;
+    // The window's size, or the headless picture's, in pixels.
+    int windowWidth = 540;
+    int windowHeight = 960;
+    // Scripted input (see README.md, "Running").
+    std::optional<std::filesystem::path> inputScript;
+    // Where the last frame is written at exit.
+    std::optional<std::filesystem::path> screenshot;
+    // Headless runs paced to the wall clock instead of as fast as possible.
+    bool realtime = false;
+    // The scene to start in instead of the app's start scene.
+    std::optional<std::string> scene;
+    // The NTP server this run asks instead of the build's.
+    std::optional<std::string> ntpServer;
 };
 
 struct ParsedCommandLine {

@@ -1,89 +1,115 @@
 #include "app/DesktopWindow.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/ui/EventSystem.h"
 
-std::optional<DesktopWindow> DesktopWindow::open(int width, int height, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+#include <SDL.h>
+
+namespace {
+
+// The EventSystem's ids for the mouse buttons; other buttons are ignored.
+std::optional<int> pointerIdOf(Uint8 button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT:
+        return EventSystem::mousePointerId;
+    case SDL_BUTTON_RIGHT:
+        return -2;
+    case SDL_BUTTON_MIDDLE:
+        return -3;
+    default:
         return std::nullopt;
     }
-    SDL_Window* window = SDL_CreateWindow("Velnor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                          height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return std::nullopt;
-    }
-    SDL_Renderer* renderer =
-        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer)
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
-        error = std::string("cannot create a renderer: ") + SDL_GetError();
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return std::nullopt;
-    }
-    return DesktopWindow(window, renderer);
 }
 
-DesktopWindow::DesktopWindow(SDL_Window* window, SDL_Renderer* renderer)
-    : m_window(window)
-    , m_renderer(renderer) {}
+} // namespace
 
-DesktopWindow::DesktopWindow(DesktopWindow&& other) noexcept
-    : m_window(other.m_window)
-    , m_renderer(other.m_renderer)
-    , m_minimized(other.m_minimized)
-    , m_focused(other.m_focused) {
-    other.m_window = nullptr;
-    other.m_renderer = nullptr;
+DeviceResult<std::unique_ptr<DesktopWindow>> DesktopWindow::open(int width, int height) {
+    auto renderer = SdlRenderer::openWindow("Velnor", width, height);
+    if (!renderer.ok())
+        return renderer.error();
+    return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(renderer.value())));
 }
 
-DesktopWindow::~DesktopWindow() {
-    if (!m_window)
-        return;
-    SDL_DestroyRenderer(m_renderer);
-    SDL_DestroyWindow(m_window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+DesktopWindow::DesktopWindow(std::unique_ptr<SdlRenderer> renderer)
+    : m_renderer(std::move(renderer)) {}
+
+DesktopWindow::~DesktopWindow() = default;
+
+Renderer& DesktopWindow::renderer() {
+    return *m_renderer;
 }
 
 bool DesktopWindow::pump(Engine& engine) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT)
+        switch (event.type) {
+        case SDL_QUIT:
             return false;
-        if (event.type != SDL_WINDOWEVENT)
-            continue;
-        switch (event.window.event) {
-        case SDL_WINDOWEVENT_MINIMIZED:
-            m_minimized = true;
+        case SDL_WINDOWEVENT:
+            handleWindowEvent(event, engine);
             break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-            m_minimized = false;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            // Touches reach us as the mouse events SDL makes of them.
+            if (const auto id = pointerIdOf(event.button.button)) {
+                const float x = float(event.button.x);
+                const float y = float(event.button.y);
+                if (event.type == SDL_MOUSEBUTTONDOWN)
+                    EventSystem::pointerDown(*id, x, y);
+                else
+                    EventSystem::pointerUp(*id, x, y);
+            }
             break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            m_focused = false;
+        case SDL_MOUSEMOTION:
+            EventSystem::pointerMove(EventSystem::mousePointerId, float(event.motion.x),
+                                     float(event.motion.y));
             break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            m_focused = true;
+        case SDL_MOUSEWHEEL: {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            const float steps = event.wheel.preciseY;
+            EventSystem::wheel(float(x), float(y),
+                               event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -steps : steps);
             break;
-        default:
-            continue;
         }
-        setPaused(engine, m_minimized || !m_focused);
+        default:
+            break;
+        }
     }
     return true;
+}
+
+void DesktopWindow::handleWindowEvent(const SDL_Event& event, Engine& engine) {
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+        m_minimized = true;
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        m_minimized = false;
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        m_focused = false;
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        m_focused = true;
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        if (DeviceStatus status = m_renderer->resize(event.window.data1, event.window.data2); !status.ok())
+            Debug::LogError("Window: " + status.error().message);
+        return;
+    case SDL_WINDOWEVENT_EXPOSED:
+        m_renderer->invalidate();
+        return;
+    default:
+        return;
+    }
+    setPaused(engine, m_minimized || !m_focused);
 }
 
 void DesktopWindow::setPaused(Engine& engine, bool paused) {
     if (engine.applicationPaused() != paused)
         engine.setApplicationPaused(paused);
-}
-
-void DesktopWindow::present() {
-    SDL_SetRenderDrawColor(m_renderer, 0x15, 0x15, 0x1D, 0xFF);
-    SDL_RenderClear(m_renderer);
-    SDL_RenderPresent(m_renderer);
 }

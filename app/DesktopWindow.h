@@ -1,32 +1,39 @@
 #pragma once
 
-#include <SDL.h>
-#include <optional>
+#include "engine/device/DeviceResult.h"
+
+#include <memory>
 #include <string>
 
 class Engine;
+class Renderer;
+class SdlRenderer;
+union SDL_Event;
 
 // The desktop window the app runs in: SDL events in, the rendered frame out.
-// Focus loss and minimising pause the application; getting them back resumes it.
+// Mouse buttons, motion and the wheel go to the EventSystem in window pixels;
+// focus loss and minimising pause the application, and getting them back
+// resumes it; a resize resizes the picture, and with it the canvas.
 class DesktopWindow {
 public:
-    // Fails with a message when no display is available.
-    static std::optional<DesktopWindow> open(int width, int height, std::string& error);
+    // Fails when no display is available.
+    static DeviceResult<std::unique_ptr<DesktopWindow>> open(int width, int height);
 
-    DesktopWindow(DesktopWindow&& other) noexcept;
-    DesktopWindow& operator=(DesktopWindow&&) = delete;
     ~DesktopWindow();
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    Renderer& renderer();
 
     // Handles pending events; false once the user closed the window.
     bool pump(Engine& engine);
-    void present();
 
 private:
-    DesktopWindow(SDL_Window* window, SDL_Renderer* renderer);
+    explicit DesktopWindow(std::unique_ptr<SdlRenderer> renderer);
+    void handleWindowEvent(const SDL_Event& event, Engine& engine);
     void setPaused(Engine& engine, bool paused);
 
-    SDL_Window* m_window;
-    SDL_Renderer* m_renderer;
+    std::unique_ptr<SdlRenderer> m_renderer;
     bool m_minimized = false;
     bool m_focused = true;
 };

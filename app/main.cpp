@@ -1,14 +1,23 @@
+#include "app/AppStartup.h"
 #include "app/CommandLine.h"
 #include "app/DesktopWindow.h"
+#include "app/InputScript.h"
+#include "app/ScriptPlayer.h"
+#include "app/TestScenes.h"
+#include "economy/NetworkTime.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameDriver.h"
 #include "engine/core/Log.h"
 #include "engine/device/Preferences.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/res/Resources.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -18,33 +27,145 @@ void requestStop(int) {
     s_stopRequested = true;
 }
 
-bool timeIsUp(const Engine& engine, const Options& options) {
-    return options.seconds && engine.clock().unscaledTime >= *options.seconds - 1e-9;
-}
-
 void registerScenes(Engine& engine) {
-    engine.scenes().registerScene("Start", [](Engine&) {});
+    registerTestScenes(engine.scenes());
 }
 
-int runHeadless(Engine& engine, const Options& options) {
-    while (!s_stopRequested && !timeIsUp(engine, options)) {
-        const int fps = engine.clock().targetFrameRate > 0 ? engine.clock().targetFrameRate : 60;
-        engine.tick(1.0 / fps);
+// The assets named on the command line, then those the build made.
+std::vector<std::filesystem::path> assetRoots(const Options& options) {
+    std::vector<std::filesystem::path> roots{options.assetsDir};
+    std::error_code error;
+    const std::filesystem::path built = VELNOR_BUILT_ASSETS;
+    if (std::filesystem::is_directory(built, error) &&
+        !std::filesystem::equivalent(built, options.assetsDir, error))
+        roots.push_back(built);
+    return roots;
+}
+
+// Reads and checks the script before anything runs; a bad script stops the
+// run with status 2, like a bad option.
+std::optional<std::vector<ScriptCommand>> readScript(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "velnor: cannot read the input script %s\n", file.c_str());
+        return std::nullopt;
     }
+    std::ostringstream text;
+    text << in.rdbuf();
+    ParsedScript parsed = parseInputScript(text.str(), file.string());
+    if (parsed.error) {
+        std::fprintf(stderr, "velnor: %s\n", parsed.error->c_str());
+        return std::nullopt;
+    }
+    return std::move(parsed.commands);
+}
+
+class Run {
+public:
+    Run(Engine& engine, const Options& options, Renderer& renderer)
+        : m_engine(engine)
+        , m_options(options)
+        , m_renderer(renderer) {}
+
+    // Writes the current frame; false, having said why, when it cannot.
+    bool writeShot(const std::filesystem::path& file) {
+        m_renderer.render(m_engine);
+        if (DeviceStatus status = m_renderer.savePng(file); !status.ok()) {
+            std::fprintf(stderr, "velnor: %s\n", status.error().message.c_str());
+            return false;
+        }
+        return true;
+    }
+
+    // Before each tick: false once the run is over.
+    bool keepGoing(ScriptPlayer* script) {
+        if (s_stopRequested)
+            return false;
+        if (m_options.seconds && m_engine.clock().unscaledTime >= *m_options.seconds - 1e-9)
+            return false;
+        return !script || script->runDue(m_engine);
+    }
+
+    double tickSeconds() const {
+        const int fps = m_engine.clock().targetFrameRate;
+        return 1.0 / (fps > 0 ? fps : 60);
+    }
+
+private:
+    Engine& m_engine;
+    const Options& m_options;
+    Renderer& m_renderer;
+};
+
+int runHeadless(Engine& engine, const Options& options, Run& run, ScriptPlayer* script) {
+    if (options.realtime) {
+        RealTimeDriver(engine).run([&] { return run.keepGoing(script); });
+        return 0;
+    }
+    // Frames are drawn only when a picture is asked for: nothing else reads them.
+    while (run.keepGoing(script))
+        engine.tick(run.tickSeconds());
     return 0;
 }
 
-int runWindowed(Engine& engine, const Options& options) {
-    std::string error;
-    std::optional<DesktopWindow> window = DesktopWindow::open(540, 960, error);
-    if (!window) {
-        std::fprintf(stderr, "velnor: %s (use --headless to run without a display)\n", error.c_str());
-        return 1;
-    }
+int runWindowed(Engine& engine, DesktopWindow& window, Run& run, ScriptPlayer* script) {
     RealTimeDriver driver(engine);
-    driver.run([&] { return window->pump(engine) && !s_stopRequested && !timeIsUp(engine, options); },
-               [&] { window->present(); });
+    driver.run([&] { return window.pump(engine) && run.keepGoing(script); },
+               [&] {
+                   window.renderer().render(engine);
+                   window.renderer().present();
+               });
     return 0;
+}
+
+int runApp(Engine& engine, const Options& options) {
+    std::vector<ScriptCommand> commands;
+    if (options.inputScript) {
+        auto read = readScript(*options.inputScript);
+        if (!read)
+            return 2;
+        commands = std::move(*read);
+    }
+    const std::string scene = options.scene.value_or("Start");
+    if (!engine.scenes().hasScene(scene)) {
+        std::fprintf(stderr, "velnor: there is no scene \"%s\"\n", scene.c_str());
+        return 2;
+    }
+
+    std::unique_ptr<SdlRenderer> headless;
+    std::unique_ptr<DesktopWindow> window;
+    if (options.headless) {
+        auto created = SdlRenderer::createHeadless(options.windowWidth, options.windowHeight);
+        if (!created.ok()) {
+            std::fprintf(stderr, "velnor: %s\n", created.error().message.c_str());
+            return 1;
+        }
+        headless = std::move(created.value());
+    } else {
+        auto opened = DesktopWindow::open(options.windowWidth, options.windowHeight);
+        if (!opened.ok()) {
+            std::fprintf(stderr, "velnor: %s (use --headless to run without a display)\n",
+                         opened.error().message.c_str());
+            return 1;
+        }
+        window = std::move(opened.value());
+    }
+    Renderer& renderer = headless ? static_cast<Renderer&>(*headless) : window->renderer();
+    Run run(engine, options, renderer);
+    std::optional<ScriptPlayer> script;
+    if (options.inputScript)
+        script.emplace(std::move(commands), [&](const std::string& file) { return run.writeShot(file); });
+
+    // The scene is built once the picture, and with it the screen, has its size.
+    engine.scenes().loadScene(scene);
+    ScriptPlayer* player = script ? &*script : nullptr;
+    int status =
+        window ? runWindowed(engine, *window, run, player) : runHeadless(engine, options, run, player);
+    if (options.screenshot && !run.writeShot(*options.screenshot))
+        status = 1;
+    if (script && script->failed())
+        status = 1;
+    return status;
 }
 
 } // namespace
@@ -77,6 +198,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     Preferences::setCurrent(&preferences.value());
+    Resources::setRoots(assetRoots(options));
+    if (options.ntpServer)
+        NetworkTime::GetInstance().setServerOverride(options.ntpServer);
 
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
@@ -85,8 +209,13 @@ int main(int argc, char** argv) {
     {
         Engine engine;
         registerScenes(engine);
-        engine.scenes().loadScene("Start");
-        status = options.headless ? runHeadless(engine, options) : runWindowed(engine, options);
+        auto startup = AppStartup::install(engine, {options.dataDir, options.hostDeviceDelay});
+        if (startup.ok()) {
+            status = runApp(engine, options);
+        } else {
+            std::fprintf(stderr, "velnor: %s\n", startup.error().message.c_str());
+            status = 1;
+        }
     }
     Preferences::setCurrent(nullptr);
     EngineLog::closeFile();

@@ -1,3 +1,7 @@
+# Assets made at build time (atlases, covers) go here; the app and the tests
+# search this folder after the source assets.
+set(VELNOR_BUILT_ASSETS ${PROJECT_BINARY_DIR}/assets)
+
 # One static library per source folder (not its subfolders, which are libraries
 # of their own). Sources are collected from the folder so that adding a file
 # needs no edit here.
@@ -26,5 +30,5 @@ function(velnor_test name folder)
     target_compile_definitions(${name} PRIVATE
         VELNOR_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/${folder}/fixtures")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "VELNOR_ASSETS=${PROJECT_SOURCE_DIR}/assets")
+        PROPERTIES ENVIRONMENT "VELNOR_ASSETS=${PROJECT_SOURCE_DIR}/assets:${VELNOR_BUILT_ASSETS}")
 endfunction()

@@ -2,8 +2,11 @@
 
 #include "engine/core/Node.h"
 #include "engine/device/Screen.h"
+#include "engine/res/ComponentRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiNode.h"
+
+VELNOR_COMPONENT(Canvas);
 
 Canvas* Canvas::create(std::string name) {
     Node* node = UiNode::create(std::move(name), nullptr);

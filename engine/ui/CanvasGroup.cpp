@@ -1,9 +1,16 @@
 #include "engine/ui/CanvasGroup.h"
 
 #include "engine/core/Node.h"
+#include "engine/res/ComponentRegistry.h"
 #include "engine/ui/UiVersion.h"
 
 #include <algorithm>
+
+VELNOR_COMPONENT(CanvasGroup, field("alpha", &CanvasGroup::alpha, &CanvasGroup::setAlpha),
+                 field("interactable", &CanvasGroup::interactable, &CanvasGroup::setInteractable),
+                 field("blocksRaycasts", &CanvasGroup::blocksRaycasts, &CanvasGroup::setBlocksRaycasts),
+                 field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups,
+                       &CanvasGroup::setIgnoreParentGroups));
 
 namespace {
 // Calls `visit` for the live group of every node from the node upwards, until it returns

@@ -1,8 +1,12 @@
 #include "engine/ui/Graphic.h"
 
 #include "engine/core/Node.h"
+#include "engine/res/ComponentRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiVersion.h"
+
+VELNOR_COMPONENT(Graphic, field("color", &Graphic::color, &Graphic::setColor),
+                 field("raycastTarget", &Graphic::raycastTarget, &Graphic::setRaycastTarget));
 
 Graphic::~Graphic() = default;
 

@@ -1,10 +1,21 @@
 #include "engine/ui/Image.h"
 
+#include "engine/res/ComponentRegistry.h"
 #include "engine/res/Sprite.h"
 #include "engine/ui/DrawContext.h"
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
+
+VELNOR_ENUM_NAMES(ImageType, {"Simple", ImageType::Simple}, {"Sliced", ImageType::Sliced},
+                  {"Filled", ImageType::Filled});
+VELNOR_ENUM_NAMES(FillMethod, {"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical});
+VELNOR_ENUM_NAMES(FillOrigin, {"Start", FillOrigin::Start}, {"End", FillOrigin::End});
+VELNOR_COMPONENT(Image, inherits<Graphic>(), field("sprite", &Image::sprite, &Image::setSprite),
+                 field("type", &Image::type, &Image::setType),
+                 field("fillMethod", &Image::fillMethod, &Image::setFillMethod),
+                 field("fillOrigin", &Image::fillOrigin, &Image::setFillOrigin),
+                 field("fillAmount", &Image::fillAmount, &Image::setFillAmount));
 
 namespace {
 UvBox spriteUv(const Sprite* sprite) {

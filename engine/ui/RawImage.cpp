@@ -1,8 +1,12 @@
 #include "engine/ui/RawImage.h"
 
+#include "engine/res/ComponentRegistry.h"
 #include "engine/res/Texture.h"
 #include "engine/ui/DrawContext.h"
 #include "engine/ui/RectTransform.h"
+
+VELNOR_COMPONENT(RawImage, inherits<Graphic>(), field("texture", &RawImage::texture, &RawImage::setTexture),
+                 field("uvRect", &RawImage::uvRect, &RawImage::setUvRect));
 
 void RawImage::setTexture(std::shared_ptr<const Texture> texture) {
     if (texture == m_texture)

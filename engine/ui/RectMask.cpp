@@ -1,8 +1,11 @@
 #include "engine/ui/RectMask.h"
 
 #include "engine/core/Node.h"
+#include "engine/res/ComponentRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiVersion.h"
+
+VELNOR_COMPONENT(RectMask);
 
 namespace {
 const RectTransform* liveMaskRect(const Node* node) {

@@ -1,10 +1,22 @@
 #include "engine/ui/RectTransform.h"
 
 #include "engine/core/Node.h"
+#include "engine/res/ComponentRegistry.h"
 #include "engine/ui/UiVersion.h"
 
 #include <cmath>
 #include <numbers>
+
+VELNOR_COMPONENT(RectTransform, field("anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin),
+                 field("anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax),
+                 field("pivot", &RectTransform::pivot, &RectTransform::setPivot),
+                 field("sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta),
+                 field("anchoredPosition", &RectTransform::anchoredPosition,
+                       &RectTransform::setAnchoredPosition),
+                 field("offsetMin", &RectTransform::setOffsetMin),
+                 field("offsetMax", &RectTransform::setOffsetMax),
+                 field("localScale", &RectTransform::localScale, &RectTransform::setLocalScale),
+                 field("localRotation", &RectTransform::localRotation, &RectTransform::setLocalRotation));
 
 namespace {
 constexpr Vec2 vec(float v) {

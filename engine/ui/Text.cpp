@@ -1,12 +1,27 @@
 #include "engine/ui/Text.h"
 
+#include "engine/res/ComponentRegistry.h"
 #include "engine/text/FontLibrary.h"
 #include "engine/ui/DrawContext.h"
 #include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/TextAnchorNames.h"
 
 #include <algorithm>
 #include <cmath>
+
+VELNOR_ENUM_NAMES(HorizontalWrapMode, {"Wrap", HorizontalWrapMode::Wrap},
+                  {"Overflow", HorizontalWrapMode::Overflow});
+VELNOR_ENUM_NAMES(VerticalWrapMode, {"Truncate", VerticalWrapMode::Truncate},
+                  {"Overflow", VerticalWrapMode::Overflow});
+VELNOR_COMPONENT(Text, inherits<Graphic>(), field("text", &Text::text, &Text::setText),
+                 field("font", &Text::font, &Text::setFont),
+                 field("fontSize", &Text::fontSize, &Text::setFontSize),
+                 field("lineSpacing", &Text::lineSpacing, &Text::setLineSpacing),
+                 field("alignment", &Text::alignment, &Text::setAlignment),
+                 field("horizontalOverflow", &Text::horizontalOverflow, &Text::setHorizontalOverflow),
+                 field("verticalOverflow", &Text::verticalOverflow, &Text::setVerticalOverflow),
+                 field("supportRichText", &Text::supportRichText, &Text::setSupportRichText));
 
 Text::Text()
     : m_font(FontLibrary::shared().font(m_fontName)) {}

@@ -18,6 +18,11 @@ TEST(CommandLine, RejectsUnknownAndMalformedOptions) {
         {{"--seconds", "2x"}, "got \"2x\""},
         {{"--seconds", "nan"}, "non-negative number"},
         {{"--headless=yes"}, "takes no value"},
+        {{"--window", "540"}, "--window needs a size such as 540x960, got \"540\""},
+        {{"--window", "0x960"}, "--window needs a size"},
+        {{"--window", "540x-9"}, "--window needs a size"},
+        {{"--window", "540x960x2"}, "--window needs a size"},
+        {{"--input"}, "--input needs a value FILE"},
     };
     for (const auto& c : cases) {
         const auto parsed = parseCommandLine(c.arguments);
@@ -28,13 +33,20 @@ TEST(CommandLine, RejectsUnknownAndMalformedOptions) {
 
 TEST(CommandLine, ReadsEveryOption) {
     const auto parsed = parseCommandLine(
-        {"--headless", "--data-dir", "/tmp/d", "--assets=/tmp/a", "--seconds", "2.5", "--verbose"});
+        {"--headless", "--data-dir", "/tmp/d", "--assets=/tmp/a", "--seconds", "2.5", "--verbose", "--window",
+         "1080x1920", "--input", "s.txt", "--screenshot", "last.png", "--realtime", "--scene", "TestScroll"});
     ASSERT_FALSE(parsed.error);
     EXPECT_TRUE(parsed.options.headless);
     EXPECT_TRUE(parsed.options.verbose);
     EXPECT_EQ(parsed.options.dataDir, "/tmp/d");
     EXPECT_EQ(parsed.options.assetsDir, "/tmp/a");
     EXPECT_EQ(parsed.options.seconds, 2.5);
+    EXPECT_EQ(parsed.options.windowWidth, 1080);
+    EXPECT_EQ(parsed.options.windowHeight, 1920);
+    EXPECT_EQ(parsed.options.inputScript, "s.txt");
+    EXPECT_EQ(parsed.options.screenshot, "last.png");
+    EXPECT_TRUE(parsed.options.realtime);
+    EXPECT_EQ(parsed.options.scene, "TestScroll");
 }
 
 TEST(CommandLine, DefaultDataDirFollowsXdg) {

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One line of an input script: `<t> <command> <args>`, where t is in seconds
+// of game time since launch and coordinates are canvas design units (1080
+// wide) from the top-left corner.
+struct ScriptCommand {
+    enum class Kind { Tap, Press, Move, Release, Drag, Wheel, Pause, Resume, Send, Shot, Quit };
+
+    int line = 0;
+    double time = 0;
+    Kind kind = Kind::Quit;
+    // tap, press, move, release, wheel: (x1, y1); drag: from (x1, y1) to (x2, y2).
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    // drag: how long it takes; wheel: the steps (positive away from the user).
+    double seconds = 0;
+    float wheelSteps = 0;
+    // send: the node, the method and the rest of the line; shot: the file.
+    std::string node, method, text;
+};
+
+struct ParsedScript {
+    std::vector<ScriptCommand> commands;
+    // "<source>:<line>: <problem>" for the first malformed line.
+    std::optional<std::string> error;
+};
+
+// Reads a script. Blank lines and lines starting with # are skipped; times
+// must not go back.
+ParsedScript parseInputScript(std::string_view text, std::string_view source);

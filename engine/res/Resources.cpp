@@ -1,0 +1,263 @@
+#include "engine/res/Resources.h"
+
+#include "engine/core/Log.h"
+#include "engine/res/ImageFile.h"
+#include "engine/res/UiTemplate.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace {
+
+struct State {
+    std::mutex mutex;
+    std::optional<std::vector<std::filesystem::path>> roots;
+    std::map<std::string, std::shared_ptr<const Texture>, std::less<>> textures;
+    std::map<std::string, std::shared_ptr<const Sprite>, std::less<>> sprites;
+    std::map<std::string, std::shared_ptr<const SpriteAtlas>, std::less<>> atlases;
+    std::map<std::string, std::shared_ptr<const UiTemplate>, std::less<>> templates;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+std::vector<std::filesystem::path> currentRoots() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (!s.roots)
+        s.roots = Resources::rootsFromEnvironment();
+    return *s.roots;
+}
+
+// Paths from data files must not reach outside the asset folders.
+bool isSafePath(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
+        path.find('\0') != std::string_view::npos)
+        return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        if (path.substr(start, end - start) == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string describeRoots(const std::vector<std::filesystem::path>& roots) {
+    if (roots.empty())
+        return "no asset folder is set";
+    std::string text = "searched ";
+    for (size_t i = 0; i < roots.size(); ++i)
+        text += (i ? ", " : "") + roots[i].string();
+    return text;
+}
+
+std::optional<std::filesystem::path> locateOrReport(std::string_view kind, std::string_view path,
+                                                    std::initializer_list<std::string_view> extensions) {
+    if (!isSafePath(path)) {
+        Debug::LogError("Resources: refusing the " + std::string(kind) + " path \"" + std::string(path) +
+                        "\": resource paths stay inside the asset folder");
+        return std::nullopt;
+    }
+    auto file = Resources::locate(path, extensions);
+    if (!file)
+        Debug::LogError("Resources: no " + std::string(kind) + " resource \"" + std::string(path) + "\" (" +
+                        describeRoots(currentRoots()) + ")");
+    return file;
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        return std::nullopt;
+    return std::move(text).str();
+}
+
+template <class T, class Load>
+std::shared_ptr<const T> cached(std::map<std::string, std::shared_ptr<const T>, std::less<>> State::*cache,
+                                std::string_view path, Load load) {
+    {
+        State& s = state();
+        std::lock_guard lock(s.mutex);
+        const auto& entries = s.*cache;
+        if (const auto found = entries.find(path); found != entries.end())
+            return found->second;
+    }
+    std::shared_ptr<const T> loaded = load();
+    if (loaded) {
+        State& s = state();
+        std::lock_guard lock(s.mutex);
+        (s.*cache).emplace(std::string(path), loaded);
+    }
+    return loaded;
+}
+
+bool readInts(const nlohmann::json& value, std::span<int> out) {
+    if (!value.is_array() || value.size() != out.size())
+        return false;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (!value[i].is_number_integer())
+            return false;
+        out[i] = value[i].get<int>();
+    }
+    return true;
+}
+
+std::shared_ptr<const SpriteAtlas> parseAtlas(std::string_view path, const std::filesystem::path& file) {
+    const std::string where = "Resources: atlas \"" + std::string(path) + "\": ";
+    const auto text = readFile(file);
+    if (!text) {
+        Debug::LogError(where + "cannot read " + file.string());
+        return nullptr;
+    }
+    const nlohmann::json description = nlohmann::json::parse(*text, nullptr, false);
+    if (!description.is_object() || !description.contains("texture") || !description["texture"].is_string() ||
+        !description.contains("sprites") || !description["sprites"].is_array()) {
+        Debug::LogError(where + "not an atlas description (an object with \"texture\" and \"sprites\")");
+        return nullptr;
+    }
+    const std::string pictureName = description["texture"].get<std::string>();
+    if (pictureName.find('/') != std::string::npos || !isSafePath(pictureName)) {
+        Debug::LogError(where + "the texture \"" + pictureName + "\" must be a file next to the description");
+        return nullptr;
+    }
+    auto picture = ImageFile::load(file.parent_path() / pictureName, std::string(path));
+    if (!picture.ok()) {
+        Debug::LogError(where + picture.error().message);
+        return nullptr;
+    }
+    std::shared_ptr<const Texture> texture = picture.value();
+    auto atlas = std::make_shared<SpriteAtlas>(std::string(path), texture);
+    for (const auto& entry : description["sprites"]) {
+        int rect[4] = {};
+        int border[4] = {};
+        const bool named = entry.is_object() && entry.contains("name") && entry["name"].is_string();
+        const bool placed = named && entry.contains("rect") && readInts(entry["rect"], rect) &&
+                            rect[0] >= 0 && rect[1] >= 0 && rect[2] >= 0 && rect[3] >= 0 &&
+                            rect[0] + rect[2] <= texture->width() && rect[1] + rect[3] <= texture->height();
+        const bool bordered = !entry.contains("border") || readInts(entry["border"], border);
+        if (!placed || !bordered) {
+            Debug::LogError(where + "skipping a bad sprite entry " + entry.dump());
+            continue;
+        }
+        atlas->addSprite(entry["name"].get<std::string>(), {rect[0], rect[1], rect[2], rect[3]},
+                         {border[0], border[1], border[2], border[3]});
+    }
+    return atlas;
+}
+
+} // namespace
+
+void Resources::setRoots(std::vector<std::filesystem::path> roots) {
+    clearCache();
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.roots = std::move(roots);
+}
+
+std::vector<std::filesystem::path> Resources::rootsFromEnvironment() {
+    std::vector<std::filesystem::path> roots;
+    const char* variable = std::getenv("VELNOR_ASSETS");
+    if (!variable)
+        return roots;
+    std::string_view list = variable;
+    while (!list.empty()) {
+        const size_t colon = std::min(list.find(':'), list.size());
+        if (colon > 0)
+            roots.emplace_back(list.substr(0, colon));
+        list.remove_prefix(std::min(colon + 1, list.size()));
+    }
+    return roots;
+}
+
+std::optional<std::filesystem::path> Resources::locate(std::string_view path,
+                                                       std::initializer_list<std::string_view> extensions) {
+    if (!isSafePath(path))
+        return std::nullopt;
+    std::error_code error;
+    for (const auto& root : currentRoots())
+        for (const std::string_view extension : extensions) {
+            std::filesystem::path file = root / (std::string(path) + std::string(extension));
+            if (std::filesystem::is_regular_file(file, error))
+                return file;
+        }
+    return std::nullopt;
+}
+
+std::optional<std::string> Resources::loadText(std::string_view path) {
+    const auto file = locateOrReport("text", path, {".txt", ".json", ".tsv", ".csv", ".md", ".bytes", ""});
+    if (!file)
+        return std::nullopt;
+    auto text = readFile(*file);
+    if (!text)
+        Debug::LogError("Resources: cannot read the text resource \"" + std::string(path) + "\" at " +
+                        file->string());
+    return text;
+}
+
+std::shared_ptr<const Texture> Resources::loadTexture(std::string_view path) {
+    return cached(&State::textures, path, [&]() -> std::shared_ptr<const Texture> {
+        const auto file = locateOrReport("picture", path, {".png", ".jpg"});
+        if (!file)
+            return nullptr;
+        auto picture = ImageFile::load(*file, std::string(path));
+        if (!picture.ok()) {
+            Debug::LogError("Resources: " + picture.error().message);
+            return nullptr;
+        }
+        return picture.value();
+    });
+}
+
+std::shared_ptr<const Sprite> Resources::loadSprite(std::string_view path) {
+    return cached(&State::sprites, path, [&]() -> std::shared_ptr<const Sprite> {
+        auto texture = loadTexture(path);
+        if (!texture)
+            return nullptr;
+        const std::string name = std::filesystem::path(std::string(path)).filename().string();
+        return std::make_shared<const Sprite>(name, texture,
+                                              PixelRect{0, 0, texture->width(), texture->height()});
+    });
+}
+
+std::shared_ptr<const SpriteAtlas> Resources::loadAtlas(std::string_view path) {
+    return cached(&State::atlases, path, [&]() -> std::shared_ptr<const SpriteAtlas> {
+        const auto file = locateOrReport("atlas", path, {".json"});
+        return file ? parseAtlas(path, *file) : nullptr;
+    });
+}
+
+std::shared_ptr<const UiTemplate> Resources::loadTemplate(std::string_view path) {
+    return cached(&State::templates, path, [&]() -> std::shared_ptr<const UiTemplate> {
+        const auto file = locateOrReport("template", path, {".json"});
+        if (!file)
+            return nullptr;
+        const auto text = readFile(*file);
+        if (!text) {
+            Debug::LogError("Resources: cannot read the template \"" + std::string(path) + "\" at " +
+                            file->string());
+            return nullptr;
+        }
+        return UiTemplate::parse(std::string(path), *text);
+    });
+}
+
+void Resources::clearCache() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.textures.clear();
+    s.sprites.clear();
+    s.atlases.clear();
+    s.templates.clear();
+}

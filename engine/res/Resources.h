@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/res/Sprite.h"
+#include "engine/res/Texture.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class UiTemplate;
+
+// Assets loaded by path without extension below the asset folders, such as
+// "config/books", "Atlas/atlas1" or "Prefab/UI/Common/UIRoot". Several folders
+// can be searched in order (the source assets, then those built at build time);
+// the first that holds the file wins.
+//
+// Pictures, atlases and templates are loaded once and cached; text is read
+// anew on every call, since callers keep their own copy of it. A missing or
+// unreadable resource gives no object and one error line naming the path; a
+// path that would leave the asset folders (absolute, or with "..") is refused
+// the same way. Used from the main thread.
+class Resources {
+public:
+    // Replaces the folders searched, and empties the cache.
+    static void setRoots(std::vector<std::filesystem::path> roots);
+    // Until roots are set, they come from the VELNOR_ASSETS environment
+    // variable: folders separated by ':'.
+    static std::vector<std::filesystem::path> rootsFromEnvironment();
+
+    // A text resource: "<path>.txt", ".json", ".tsv", ".csv", ".md", ".bytes", or the path as it stands.
+    static std::optional<std::string> loadText(std::string_view path);
+    // A picture ("<path>.png" or ".jpg") as a texture.
+    static std::shared_ptr<const Texture> loadTexture(std::string_view path);
+    // A whole picture as one sprite named after its file.
+    static std::shared_ptr<const Sprite> loadSprite(std::string_view path);
+    // An atlas description "<path>.json" and the picture it names; see
+    // tools/atlas for the format.
+    static std::shared_ptr<const SpriteAtlas> loadAtlas(std::string_view path);
+    // A UI template "<path>.json"; see engine/res/TEMPLATES.md.
+    static std::shared_ptr<const UiTemplate> loadTemplate(std::string_view path);
+
+    // The file of a resource with one of these extensions ("" for the path as
+    // it stands), searching the roots in order; no error line when absent.
+    static std::optional<std::filesystem::path> locate(std::string_view path,
+                                                       std::initializer_list<std::string_view> extensions);
+
+    static void clearCache();
+};

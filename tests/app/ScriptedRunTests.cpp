@@ -1,0 +1,131 @@
+#include "engine/res/ImageFile.h"
+#include "tests/engine/device/TempFolder.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+// Runs the velnor program with these arguments in a fresh data folder and
+// returns its exit status; its standard error goes to `stderrText`.
+int runVelnor(const TempFolder& folder, std::vector<std::string> arguments, std::string& stderrText) {
+    arguments.insert(arguments.begin(), {VELNOR_BINARY, "--data-dir", (folder / "data").string()});
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const std::string errors = (folder / "stderr.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, VELNOR_BINARY, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    stderrText = readBytes(errors);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::shared_ptr<Texture> picture(const std::filesystem::path& file) {
+    auto loaded = ImageFile::load(file, file.filename().string());
+    return loaded.ok() ? loaded.value() : nullptr;
+}
+
+// The pixels of rows [top, bottom) of a picture.
+std::vector<uint8_t> band(const Texture& texture, int top, int bottom) {
+    const auto& pixels = texture.pixels();
+    const size_t row = size_t(texture.width()) * 4;
+    return {pixels.begin() + ptrdiff_t(row * size_t(top)), pixels.begin() + ptrdiff_t(row * size_t(bottom))};
+}
+
+TEST(ScriptedRun, TapsDragsAndShotsDriveTheTestScene) {
+    TempFolder folder;
+    // At 540 x 960 pixels a design unit is half a pixel. The first row's
+    // button lies at about (540, 426) units, the toggle at (800, 170).
+    writeBytes(folder / "script.txt", "# the scroll test scene\n"
+                                      "0.5 shot " +
+                                          (folder / "start.png").string() +
+                                          "\n"
+                                          "0.6 tap 540 426\n"
+                                          "0.8 drag 540 1600 540 400 0.5\n"
+                                          "2.5 shot " +
+                                          (folder / "scrolled.png").string() +
+                                          "\n"
+                                          "2.6 tap 800 170\n"
+                                          "3 shot " +
+                                          (folder / "dark.png").string() +
+                                          "\n"
+                                          "3 pause\n"
+                                          "3.1 resume\n"
+                                          "3.2 send TestScroll SetStatus Hello from the host\n"
+                                          "3.5 quit\n");
+    std::string errors;
+    ASSERT_EQ(runVelnor(folder,
+                        {"--headless", "--scene", "TestScroll", "--input", (folder / "script.txt").string(),
+                         "--screenshot", (folder / "last.png").string()},
+                        errors),
+              0)
+        << errors;
+    const auto start = picture(folder / "start.png");
+    const auto scrolled = picture(folder / "scrolled.png");
+    const auto dark = picture(folder / "dark.png");
+    ASSERT_TRUE(start && scrolled && dark && picture(folder / "last.png"));
+    EXPECT_EQ(start->width(), 540);
+    EXPECT_EQ(start->height(), 960);
+    // The list moved under a header that stayed; the toggle then changed the rows.
+    EXPECT_NE(band(*start, 130, 960), band(*scrolled, 130, 960));
+    EXPECT_NE(band(*scrolled, 130, 960), band(*dark, 130, 960));
+
+    const std::string log = readBytes(folder / "data/velnor.log");
+    EXPECT_NE(log.find("TestScrollScene: Tapped Row1"), std::string::npos) << log;
+    EXPECT_NE(log.find("TestScrollScene: Dark rows"), std::string::npos) << log;
+    EXPECT_NE(log.find("TestScrollScene: Paused"), std::string::npos) << log;
+    EXPECT_NE(log.find("TestScrollScene: Resumed"), std::string::npos) << log;
+    EXPECT_NE(log.find("TestScrollScene: Hello from the host"), std::string::npos) << log;
+}
+
+TEST(ScriptedRun, MalformedScriptStopsWithStatusTwoBeforeRunning) {
+    TempFolder folder;
+    writeBytes(folder / "script.txt", "0 shot " + (folder / "never.png").string() + "\n\n1 tap 10\n");
+    std::string errors;
+    EXPECT_EQ(runVelnor(folder, {"--headless", "--input", (folder / "script.txt").string()}, errors), 2);
+    EXPECT_NE(errors.find("script.txt:3: tap needs X Y"), std::string::npos) << errors;
+    EXPECT_FALSE(std::filesystem::exists(folder / "never.png"));
+}
+
+TEST(ScriptedRun, ScreenshotAtExitHasTheWindowSize) {
+    TempFolder folder;
+    std::string errors;
+    ASSERT_EQ(runVelnor(folder,
+                        {"--headless", "--window", "270x480", "--scene", "TestScroll", "--seconds", "0.5",
+                         "--screenshot", (folder / "last.png").string()},
+                        errors),
+              0)
+        << errors;
+    const auto last = picture(folder / "last.png");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->width(), 270);
+    EXPECT_EQ(last->height(), 480);
+}
+
+TEST(ScriptedRun, BadOptionsAndScenesStopWithStatusTwo) {
+    TempFolder folder;
+    std::string errors;
+    EXPECT_EQ(runVelnor(folder, {"--headless", "--window", "big"}, errors), 2);
+    EXPECT_NE(errors.find("--window needs a size"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Usage: velnor"), std::string::npos) << errors;
+    EXPECT_EQ(runVelnor(folder, {"--headless", "--scene", "Nowhere"}, errors), 2);
+    EXPECT_NE(errors.find("there is no scene \"Nowhere\""), std::string::npos) << errors;
+    EXPECT_EQ(runVelnor(folder, {"--headless", "--input", (folder / "missing.txt").string()}, errors), 2);
+    EXPECT_NE(errors.find("cannot read the input script"), std::string::npos) << errors;
+}
+
+} // namespace
