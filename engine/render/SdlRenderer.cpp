@@ -112,6 +112,9 @@ DeviceStatus SdlRenderer::createBackend() {
                 SDL_SetRenderTarget(m_renderer, m_target);
         }
     }
+    // Untextured geometry (plain colour rectangles) blends with the renderer's
+    // draw mode, which starts as no blending: transparent colours would come out opaque.
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     Screen::setSize(m_width, m_height);
     m_valid = false;
     return {};

@@ -25,11 +25,19 @@ DrawVertex DrawContext::vertex(Vec2 pixels, const Color& color, float u, float v
             u,        v};
 }
 
+// Axis-aligned rectangles are snapped to whole pixels: edges that touch (the
+// cells of a sliced image, stacked panels) then meet exactly instead of leaving
+// a hairline where the rasteriser rounds two fractional edges apart.
 void DrawContext::addRect(const Texture* texture, const Rect& local, const Color& color, const UvBox& uv) {
-    const Vec2 topLeft = localToPixels({local.xMin(), local.yMax()});
-    const Vec2 topRight = localToPixels({local.xMax(), local.yMax()});
-    const Vec2 bottomRight = localToPixels({local.xMax(), local.yMin()});
-    const Vec2 bottomLeft = localToPixels({local.xMin(), local.yMin()});
+    const bool snap = m_rect->axisAlignedInWorld();
+    const auto corner = [&](Vec2 point) {
+        const Vec2 pixels = localToPixels(point);
+        return snap ? Vec2{std::round(pixels.x), std::round(pixels.y)} : pixels;
+    };
+    const Vec2 topLeft = corner({local.xMin(), local.yMax()});
+    const Vec2 topRight = corner({local.xMax(), local.yMax()});
+    const Vec2 bottomRight = corner({local.xMax(), local.yMin()});
+    const Vec2 bottomLeft = corner({local.xMin(), local.yMin()});
     m_list.addQuad(texture, vertex(topLeft, color, uv.uMin, uv.vMin),
                    vertex(topRight, color, uv.uMax, uv.vMin), vertex(bottomRight, color, uv.uMax, uv.vMax),
                    vertex(bottomLeft, color, uv.uMin, uv.vMax));
