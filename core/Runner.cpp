@@ -4,7 +4,6 @@
 #include "core/GameData.h"
 #include "core/IGlobal.h"
 #include "core/MyEvent.h"
-#include "core/NotBuilt.h"
 #include "core/PayManager.h"
 #include "economy/LocalSaveManager.h"
 #include "economy/ThemeManager.h"
@@ -17,6 +16,10 @@
 #include "platform/Native.h"
 #include "platform/NativeReceiver.h"
 #include "platform/NativeSender.h"
+#include "ui/framework/UIManager.h"
+#include "ui/framework/UIPrefabDic.h"
+#include "ui/framework/UIRoot.h"
+#include "ui/screens/UIStart.h"
 
 #include <clocale>
 #include <locale>
@@ -74,10 +77,10 @@ Routine Runner::TryGetUUID() {
 }
 
 void Runner::afterGetDeviceInfo() {
-    NotBuilt::log("UIPrefabDic.Init()");
-    NotBuilt::log("UIRoot.Init()");
+    UIPrefabDic::Init();
+    UIRoot::Init();
     Native::Init();
-    NotBuilt::log("UIManager.OpenUI<UIStart>()");
+    UIManager::OpenUI<UIStart>();
     EventBus::global().add(MyEvent::LOAD_COMPLETE, this, &Runner::OnLoadComplete);
     startRoutine(load());
 }
@@ -98,8 +101,8 @@ Routine Runner::load() {
 void Runner::OnLoadComplete(int, const Args&) {
     Debug::Log("OnLoadComplete");
     node()->engine().scenes().loadScene("Hall");
-    NotBuilt::log("UIManager.CloseUI<UIStart>()");
-    NotBuilt::log("UIManager.OpenUI<UIHall>()");
+    UIManager::CloseUI<UIStart>();
+    UIManager::OpenUI("UIHall");
 }
 
 void Runner::OnApplicationPause(bool pause) {

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/Chapter.h"
+
+#include <cstdint>
+#include <memory>
+
+// Which chapters may be read and what unlocking costs. Chapters 1 to 3 of every
+// book are free; every later chapter is unlocked once, for unlockPrice
+// tickets, and only after every earlier chapter. The "previous chapters first"
+// test is GameData::haveLockBefore, defined beside these rules.
+class ChapterAccess {
+public:
+    static constexpr int32_t unlockPrice = 4;
+    static constexpr int32_t freeChapterCount = 3;
+
+    // Sets needPay and havePay of a chapter of the book from its number and the
+    // book's saved "unlock" list.
+    static void applyFreeRule(int32_t bookId, Chapter& chapter);
+
+    // Pays for and unlocks a chapter of GameData::currentBook: spends the price,
+    // marks the chapter paid, saves its id in the book's "unlock" list and
+    // publishes UNLOCK_CHAPTER. Checks neither the balance nor the chapter's
+    // state; the callers do.
+    static void unlockChapter(const std::shared_ptr<Chapter>& chapter);
+};

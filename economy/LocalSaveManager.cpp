@@ -1,0 +1,289 @@
+#include "economy/LocalSaveManager.h"
+
+#include "economy/CToolsAes.h"
+#include "engine/core/Log.h"
+#include "engine/device/Clock.h"
+#include "engine/device/Preferences.h"
+
+#include <fmt/format.h>
+
+namespace {
+
+using Document = LocalSaveManager::Document;
+
+constexpr std::string_view userDataKey = "userData";
+constexpr std::string_view settingKey = "setting";
+constexpr std::string_view bookDataKey = "bookData";
+constexpr std::string_view bookIdKey = "bookId";
+
+Preferences* store() {
+    Preferences* preferences = Preferences::current();
+    if (!preferences) {
+        Debug::LogError("LocalSaveManager: no preference store is open");
+    }
+    return preferences;
+}
+
+// The integer under the key of an object, or no value when the object or the
+// key is absent. A value of another type is left as it is and reads as absent.
+std::optional<int64_t> readInt(const Document* parent, std::string_view key) {
+    if (!parent || !parent->is_object()) {
+        return std::nullopt;
+    }
+    const auto found = parent->find(key);
+    if (found == parent->end()) {
+        return std::nullopt;
+    }
+    if (!found->is_number()) {
+        Debug::LogError(fmt::format("LocalSaveManager: \"{}\" holds {}, not a number; reading the default",
+                                    key, found->type_name()));
+        return std::nullopt;
+    }
+    return found->is_number_float() ? static_cast<int64_t>(found->get<double>()) : found->get<int64_t>();
+}
+
+const Document* findMember(const Document& parent, std::string_view key) {
+    const auto found = parent.find(key);
+    return found == parent.end() ? nullptr : &*found;
+}
+
+bool isEntryOf(const Document& entry, int32_t bookId) {
+    const std::optional<int64_t> id = entry.is_object() ? readInt(&entry, bookIdKey) : std::nullopt;
+    return id && *id == bookId;
+}
+
+// A key for the unreadable value that no other value holds.
+std::string asideKey(const Preferences& preferences) {
+    const std::string base =
+        fmt::format("{}.unreadable-{}", LocalSaveManager::saveKey, Clock::nowUnixMillis() / 1000);
+    std::string key = base;
+    for (int number = 2; preferences.hasKey(key); ++number) {
+        key = fmt::format("{}-{}", base, number);
+    }
+    return key;
+}
+
+} // namespace
+
+void LocalSaveManager::loadLocalSave() {
+    s_unreadable.reset();
+    const Preferences* preferences = store();
+    std::optional<std::string> stored;
+    if (preferences && preferences->hasKey(saveKey)) {
+        stored = preferences->getString(saveKey);
+    }
+    Debug::Log(fmt::format("读取到本地加密记录={}", stored.value_or("")));
+
+    const AesDecryption decrypted = stored ? CToolsAes::decrypt(*stored) : AesDecryption{};
+    Debug::Log(fmt::format("读取到本地解密记录={}", decrypted.text.value_or("{}")));
+
+    std::optional<Document> document = parse(decrypted.text.value_or("{}"));
+    if (stored && decrypted.failure == AesDecryptFailure::NotDecryptable) {
+        Debug::LogError(
+            "LocalSaveManager: the stored save does not decrypt with this build's key; starting with "
+            "an empty document");
+        s_unreadable = stored;
+    } else if (!document) {
+        Debug::LogError(
+            "LocalSaveManager: the stored save is not a JSON object; starting with an empty document");
+        s_unreadable = stored;
+    }
+    s_document = document.value_or(Document::object());
+}
+
+std::optional<std::string> LocalSaveManager::decodeStr(std::string_view source) {
+    return CToolsAes::AesDecrypt(source);
+}
+
+void LocalSaveManager::AesSave(std::string_view source) {
+    const std::optional<std::string> encrypted = CToolsAes::AesEncrypt(source);
+    if (!encrypted) {
+        Debug::LogError("LocalSaveManager: the save could not be encrypted; it was not stored");
+        return;
+    }
+    Debug::Log(fmt::format("保存到本地加密字串={}", *encrypted));
+    Preferences* preferences = store();
+    if (!preferences) {
+        return;
+    }
+    if (s_unreadable) {
+        const std::string key = asideKey(*preferences);
+        // Without the copy the unreadable save would be lost, so it stays in
+        // place until a later write manages to keep it.
+        if (!preferences->setString(key, *s_unreadable).ok()) {
+            return;
+        }
+        Debug::LogWarning(fmt::format("LocalSaveManager: kept the unreadable save under \"{}\"", key));
+        s_unreadable.reset();
+    }
+    // The store logs a failed write itself; the document stays in memory and
+    // the next write stores it whole.
+    (void)preferences->setString(saveKey, *encrypted);
+}
+
+bool LocalSaveManager::isFirstRun() {
+    if (getIntSettingData("have_run", 0) != 0) {
+        return false;
+    }
+    saveIntSettingData("have_run", 1);
+    return true;
+}
+
+int64_t LocalSaveManager::getIntUserData(std::string_view key, int32_t defaultValue) {
+    return readInt(findMember(s_document, userDataKey), key).value_or(defaultValue);
+}
+
+void LocalSaveManager::saveIntUserData(std::string_view key, int64_t value) {
+    if (Document* userData = memberObject(s_document, userDataKey)) {
+        (*userData)[key] = value;
+        write();
+    }
+}
+
+int32_t LocalSaveManager::getIntSettingData(std::string_view key, int32_t defaultValue) {
+    return static_cast<int32_t>(readInt(findMember(s_document, settingKey), key).value_or(defaultValue));
+}
+
+void LocalSaveManager::saveIntSettingData(std::string_view key, int32_t value) {
+    if (Document* setting = memberObject(s_document, settingKey)) {
+        (*setting)[key] = value;
+        write();
+    }
+}
+
+const LocalSaveManager::Document* LocalSaveManager::queryOneBook(int32_t bookId) {
+    const Document* books = findMember(s_document, bookDataKey);
+    if (!books || !books->is_array()) {
+        return nullptr;
+    }
+    for (const Document& entry : *books) {
+        if (isEntryOf(entry, bookId)) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+int32_t LocalSaveManager::getBookIntValue(int32_t bookId, std::string_view key, int32_t defaultValue) {
+    return static_cast<int32_t>(readInt(queryOneBook(bookId), key).value_or(defaultValue));
+}
+
+void LocalSaveManager::saveBookIntValue(int32_t bookId, std::string_view key, int32_t value) {
+    if (Document* entry = mutableBook(bookId)) {
+        (*entry)[key] = value;
+        write();
+    }
+}
+
+bool LocalSaveManager::checkBookIntArrContainValue(int32_t bookId, std::string_view key, int32_t chapterId) {
+    const Document* entry = queryOneBook(bookId);
+    const Document* values = entry ? findMember(*entry, key) : nullptr;
+    if (!values || !values->is_array()) {
+        return false;
+    }
+    for (const Document& value : *values) {
+        if (value.is_number() && value.get<int64_t>() == chapterId) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void LocalSaveManager::saveBookIntArrValue(int32_t bookId, std::string_view key, int32_t value) {
+    Document* entry = mutableBook(bookId);
+    if (!entry) {
+        return;
+    }
+    Document& values = (*entry)[key];
+    if (values.is_null()) {
+        values = Document::array();
+    }
+    if (!values.is_array()) {
+        Debug::LogError(
+            fmt::format("LocalSaveManager: \"{}\" of book {} holds {}, not an array; {} was not added", key,
+                        bookId, values.type_name(), value));
+        return;
+    }
+    if (!checkBookIntArrContainValue(bookId, key, value)) {
+        values.push_back(value);
+    }
+    write();
+}
+
+int64_t LocalSaveManager::getLastTakeFreeTicketTime() {
+    return getIntUserData("takeFreeTicketTime", 0);
+}
+
+void LocalSaveManager::saveTakeFreeTicketTime(int64_t time) {
+    saveIntUserData("takeFreeTicketTime", time);
+}
+
+int32_t LocalSaveManager::getThemeColor() {
+    return getIntSettingData("themeColor", 0);
+}
+
+void LocalSaveManager::saveThemeColor(int32_t color) {
+    saveIntSettingData("themeColor", color);
+}
+
+int32_t LocalSaveManager::getFontSizeLevel() {
+    return getIntSettingData("fontSizeLevel", 0);
+}
+
+void LocalSaveManager::saveFontSizeLevel(int32_t level) {
+    saveIntSettingData("fontSizeLevel", level);
+}
+
+std::string LocalSaveManager::serialise(const Document& document) {
+    return document.dump(2, ' ', false, Document::error_handler_t::replace);
+}
+
+std::optional<LocalSaveManager::Document> LocalSaveManager::parse(std::string_view text) {
+    Document document = Document::parse(text, nullptr, false);
+    if (document.is_discarded() || !document.is_object()) {
+        return std::nullopt;
+    }
+    return document;
+}
+
+void LocalSaveManager::write() {
+    const std::string text = serialise(s_document);
+    Debug::Log(fmt::format("保存到本地={}", text));
+    AesSave(text);
+}
+
+LocalSaveManager::Document* LocalSaveManager::mutableBook(int32_t bookId) {
+    Document& books = s_document[bookDataKey];
+    if (books.is_null()) {
+        books = Document::array();
+    }
+    if (!books.is_array()) {
+        Debug::LogError(
+            fmt::format("LocalSaveManager: \"bookData\" holds {}, not an array; book {} was not saved",
+                        books.type_name(), bookId));
+        return nullptr;
+    }
+    for (Document& entry : books) {
+        if (isEntryOf(entry, bookId)) {
+            return &entry;
+        }
+    }
+    Document entry = Document::object();
+    entry[bookIdKey] = bookId;
+    books.push_back(std::move(entry));
+    return &books.back();
+}
+
+LocalSaveManager::Document* LocalSaveManager::memberObject(Document& parent, std::string_view key) {
+    Document& member = parent[key];
+    if (member.is_null()) {
+        member = Document::object();
+    }
+    if (!member.is_object()) {
+        Debug::LogError(
+            fmt::format("LocalSaveManager: \"{}\" holds {}, not an object; the change was not saved", key,
+                        member.type_name()));
+        return nullptr;
+    }
+    return &member;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The save document: everything the user owns or has chosen, one JSON object
+// kept in memory for the whole run and written back whole, encrypted, to the
+// preference store under "localSave" after every change.
+//
+//   "userData":  "recharge", "takeFreeTicket", "consumeTicket", "takeFreeTicketTime"
+//   "setting":   "have_run", "themeColor", "fontSizeLevel"
+//   "bookData":  [{"bookId", "autoUnlock", "readPos", "readChapter", "unlock": [..], "read": [..]}]
+//
+// Any member may be absent and then reads as the caller's default. Members stay
+// in the order they were first written. Main thread only.
+class LocalSaveManager {
+public:
+    using Document = nlohmann::ordered_json;
+
+    static constexpr std::string_view saveKey = "localSave";
+
+    // Builds the in-memory document from the preference store; an absent or
+    // unreadable save gives an empty document.
+    static void loadLocalSave();
+    static std::optional<std::string> decodeStr(std::string_view source);
+    // Encrypts the text and stores it under "localSave".
+    static void AesSave(std::string_view source);
+
+    // True exactly once in the life of the save document.
+    static bool isFirstRun();
+
+    static int64_t getIntUserData(std::string_view key, int32_t defaultValue);
+    static void saveIntUserData(std::string_view key, int64_t value);
+    static int32_t getIntSettingData(std::string_view key, int32_t defaultValue);
+    static void saveIntSettingData(std::string_view key, int32_t value);
+
+    // The book's entry, or null when it has none.
+    static const Document* queryOneBook(int32_t bookId);
+    static int32_t getBookIntValue(int32_t bookId, std::string_view key, int32_t defaultValue);
+    static void saveBookIntValue(int32_t bookId, std::string_view key, int32_t value);
+    static bool checkBookIntArrContainValue(int32_t bookId, std::string_view key, int32_t chapterId);
+    // Appends the value to the book's array unless it is there, and writes in either case.
+    static void saveBookIntArrValue(int32_t bookId, std::string_view key, int32_t value);
+
+    static int64_t getLastTakeFreeTicketTime();
+    static void saveTakeFreeTicketTime(int64_t time);
+    static int32_t getThemeColor();
+    static void saveThemeColor(int32_t color);
+    static int32_t getFontSizeLevel();
+    static void saveFontSizeLevel(int32_t level);
+
+    // The document as loaded and changed so far.
+    static const Document& document() { return s_document; }
+    // The text that every write stores, encrypted: the document indented by two spaces.
+    static std::string serialise(const Document& document);
+    // Parses a decrypted save; no value when the text is not a JSON object.
+    static std::optional<Document> parse(std::string_view text);
+
+private:
+    static void write();
+    static Document* mutableBook(int32_t bookId);
+    static Document* memberObject(Document& parent, std::string_view key);
+
+    static inline Document s_document = Document::object();
+    // A stored value that could not be read; kept aside in the store before the
+    // first write replaces it.
+    static inline std::optional<std::string> s_unreadable;
+};

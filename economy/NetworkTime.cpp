@@ -1,0 +1,90 @@
+#include "economy/NetworkTime.h"
+
+#include "core/IGlobal.h"
+#include "engine/device/Clock.h"
+
+#include <thread>
+
+NetworkTime& NetworkTime::GetInstance() {
+    NetworkTime* existing = instance.load(std::memory_order_acquire);
+    if (!existing) {
+        std::lock_guard lock(locker);
+        existing = instance.load(std::memory_order_relaxed);
+        if (!existing) {
+            existing = new NetworkTime();
+            instance.store(existing, std::memory_order_release);
+        }
+    }
+    return *existing;
+}
+
+void NetworkTime::GetNetworkTimeAsync(Callback callback) {
+    {
+        std::lock_guard lock(m_mutex);
+        _callback = std::move(callback);
+    }
+    std::thread([this, server = server()] { GetNetworkTime(server); }).detach();
+}
+
+void NetworkTime::GetNetworkTime(const SntpClient::Server& server) {
+    const TimeReading reading = fetch(server);
+    Callback callback;
+    {
+        std::lock_guard lock(m_mutex);
+        callback = _callback;
+    }
+    if (callback) {
+        callback(reading.time);
+    }
+}
+
+TimeReading NetworkTime::fetch() {
+    return fetch(server());
+}
+
+TimeReading NetworkTime::fetch(const SntpClient::Server& server) {
+    const DeviceResult<int64_t> utc = SntpClient::requestUnixMillis(server);
+    if (!utc.ok()) {
+        return {Clock::localNow(), TimeSource::Fallback};
+    }
+    const LocalDateTime local = Clock::localTimeAt(utc.value());
+    std::lock_guard lock(m_mutex);
+    m_initTime = local;
+    return {local, TimeSource::Network};
+}
+
+std::string NetworkTime::serverHost() const {
+    std::lock_guard lock(m_mutex);
+    if (m_serverOverride) {
+        return *m_serverOverride;
+    }
+    return IGlobal::projectType == 2 ? TIME_SERVER_URL2 : TIME_SERVER_URL1;
+}
+
+void NetworkTime::setServerOverride(std::optional<std::string> host) {
+    std::lock_guard lock(m_mutex);
+    m_serverOverride = std::move(host);
+}
+
+void NetworkTime::setPort(uint16_t port) {
+    std::lock_guard lock(m_mutex);
+    m_port = port;
+}
+
+void NetworkTime::setReceiveTimeout(std::chrono::milliseconds timeout) {
+    std::lock_guard lock(m_mutex);
+    m_receiveTimeout = timeout;
+}
+
+LocalDateTime NetworkTime::initTime() const {
+    std::lock_guard lock(m_mutex);
+    return m_initTime;
+}
+
+SntpClient::Server NetworkTime::server() const {
+    SntpClient::Server server{.host = serverHost()};
+    std::lock_guard lock(m_mutex);
+    server.port = m_port;
+    server.receiveTimeout = m_receiveTimeout;
+    return server;
+}

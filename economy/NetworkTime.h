@@ -1,0 +1,74 @@
+#pragma once
+
+#include "economy/EconomySettings.h"
+#include "economy/SntpClient.h"
+#include "engine/device/LocalDateTime.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+enum class TimeSource { Network, Fallback };
+
+struct TimeReading {
+    LocalDateTime time;
+    TimeSource source = TimeSource::Fallback;
+};
+
+// The current local time from one NTP server, asked on a thread of its own per
+// request. Any failure gives the device's own local time instead, and the
+// callback is called exactly once per request, on the request's thread.
+class NetworkTime {
+public:
+    using Callback = std::function<void(const LocalDateTime&)>;
+
+    static inline const std::string TIME_SERVER_URL1 = EconomySettings::ntpServer1;
+    static inline const std::string TIME_SERVER_URL2 = EconomySettings::ntpServer2;
+
+    // Safe to call from any thread. The instance lives until the process ends,
+    // so request threads never outlive it.
+    static NetworkTime& GetInstance();
+
+    // Stores the callback, which replaces the one earlier requests still to
+    // finish will call, starts the request on a new thread and returns.
+    void GetNetworkTimeAsync(Callback callback);
+    // One request on the calling thread, without a callback, saying where the
+    // time came from.
+    TimeReading fetch();
+
+    // The server of this build: TIME_SERVER_URL2 for project type 2, else TIME_SERVER_URL1.
+    std::string serverHost() const;
+    // Asks this host instead of the build's server (velnor --ntp-server); none
+    // brings the build's server back.
+    void setServerOverride(std::optional<std::string> host);
+    // Internal parameters, so that tests can use a responder on an unprivileged
+    // port and a short wait.
+    void setPort(uint16_t port);
+    void setReceiveTimeout(std::chrono::milliseconds timeout);
+
+    // The last time obtained from a server.
+    LocalDateTime initTime() const;
+
+private:
+    NetworkTime() = default;
+
+    // The request of one thread; ends by calling the stored callback once.
+    void GetNetworkTime(const SntpClient::Server& server);
+    TimeReading fetch(const SntpClient::Server& server);
+    // Taken when a request starts, on the requesting thread.
+    SntpClient::Server server() const;
+
+    static inline std::atomic<NetworkTime*> instance = nullptr;
+    static inline std::mutex locker;
+
+    mutable std::mutex m_mutex;
+    std::optional<std::string> m_serverOverride;
+    uint16_t m_port = SntpClient::defaultPort;
+    std::chrono::milliseconds m_receiveTimeout = SntpClient::defaultReceiveTimeout;
+    LocalDateTime m_initTime;
+    Callback _callback;
+};

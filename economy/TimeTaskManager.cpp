@@ -1,0 +1,104 @@
+#include "economy/TimeTaskManager.h"
+
+#include "core/IGlobal.h"
+#include "core/MyEvent.h"
+#include "core/Runner.h"
+#include "economy/LocalSaveManager.h"
+#include "economy/NetworkTime.h"
+#include "economy/TimeUtil.h"
+#include "economy/UserData.h"
+#include "engine/core/EventBus.h"
+#include "engine/core/Log.h"
+
+#include <fmt/format.h>
+
+void TimeTaskManager::Init() {
+    node()->dontDestroyOnLoad();
+    EventBus& bus = EventBus::global();
+    bus.remove(MyEvent::GET_NETWORK_TIME, &TimeTaskManager::OnGetNetWorkTime);
+    bus.add(MyEvent::GET_NETWORK_TIME, &TimeTaskManager::OnGetNetWorkTime);
+    stopCountdown();
+    waitSecond = 0;
+    requestNetworkTime();
+}
+
+void TimeTaskManager::OnGetNetWorkTime(int, const Args& param) {
+    const LocalDateTime* time = param.empty() ? nullptr : std::any_cast<LocalDateTime>(&param[0]);
+    if (!time) {
+        Debug::LogError("TimeTaskManager: GET_NETWORK_TIME came without a date-time");
+        return;
+    }
+    std::lock_guard lock(s_handOverMutex);
+    _networkTime = *time;
+    execOnce = true;
+}
+
+void TimeTaskManager::Update() {
+    LocalDateTime now;
+    {
+        std::lock_guard lock(s_handOverMutex);
+        if (!execOnce) {
+            return;
+        }
+        execOnce = false;
+        now = _networkTime;
+    }
+    updateTime(now);
+}
+
+void TimeTaskManager::updateTime(const LocalDateTime& now) {
+    stopCountdown();
+    Debug::Log(fmt::format("网络时间={}", TimeUtil::format(now)));
+    if (const int64_t last = LocalSaveManager::getLastTakeFreeTicketTime(); last != 0) {
+        const int32_t days = TimeUtil::DaysDiff(TimeUtil::SecondToDateTime(last), now);
+        if (days < 0) {
+            return;
+        }
+        if (days > 0) {
+            UserData::addTakeFreeMoney(IGlobal::freeTicketPerDay);
+            EventBus::global().send(MyEvent::CHANGE_MONEY);
+            LocalSaveManager::saveTakeFreeTicketTime(
+                TimeUtil::DateTimeToSecond(TimeUtil::midnightAfter(now, 0)));
+        }
+    }
+    nextTime = TimeUtil::midnightAfter(now, 1);
+    Debug::Log(fmt::format("下次领奖时间是{}", TimeUtil::format(nextTime)));
+    // Engine time counts real seconds, so the wait is measured between the two
+    // instants; on the day of a clock change it differs from the wall-clock hours.
+    waitSecond = (TimeUtil::unixMillis(nextTime) - TimeUtil::unixMillis(now)) / 1000;
+    Debug::Log(fmt::format("还需要等{}秒", waitSecond));
+    timerCoroutine = Runner::instance()->startRoutine(TimeCounter());
+}
+
+void TimeTaskManager::takeFreeTicket() {
+    UserData::addTakeFreeMoney(IGlobal::freeTicketPerDay);
+    EventBus::global().send(MyEvent::CHANGE_MONEY);
+    LocalSaveManager::saveTakeFreeTicketTime(TimeUtil::DateTimeToSecond(nextTime));
+}
+
+void TimeTaskManager::OnDestroy() {
+    stopCountdown();
+}
+
+void TimeTaskManager::requestNetworkTime() {
+    NetworkTime::GetInstance().GetNetworkTimeAsync(
+        [](const LocalDateTime& time) { EventBus::global().send(MyEvent::GET_NETWORK_TIME, Args{time}); });
+}
+
+void TimeTaskManager::stopCountdown() {
+    if (timerCoroutine && Runner::hasInstance()) {
+        Runner::instance()->stopRoutine(timerCoroutine);
+    }
+    timerCoroutine = {};
+}
+
+Routine TimeTaskManager::TimeCounter() {
+    Debug::Log("开始倒计时");
+    while (waitSecond >= 1) {
+        --waitSecond;
+        EventBus::global().send(MyEvent::UPDATE_TIMER, Args{waitSecond});
+        co_await WaitForSeconds{1.0};
+    }
+    takeFreeTicket();
+    requestNetworkTime();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/core/Args.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Singleton.h"
+#include "engine/device/LocalDateTime.h"
+
+#include <cstdint>
+#include <mutex>
+
+// The daily free tickets: at every start and every return to the foreground it
+// asks for the network time, grants the day's tickets when a new local day has
+// begun since the last grant, and counts down on the runner, once a second with
+// UPDATE_TIMER, to the next local midnight, where it grants again.
+class TimeTaskManager : public SingleInstance<TimeTaskManager> {
+public:
+    // Starts or restarts the timer: stops a running countdown and asks for the time.
+    void Init();
+
+    // GET_NETWORK_TIME listener, called on the network-time thread: keeps the
+    // time for the next frame on the main thread. A later time replaces one not
+    // yet taken.
+    static void OnGetNetWorkTime(int key, const Args& param);
+
+    // The day check and the start of the countdown, for the time just received.
+    void updateTime(const LocalDateTime& now);
+    // The grant at the end of a countdown.
+    void takeFreeTicket();
+
+    // Whole seconds left until the next grant.
+    int64_t waitSecond = 0;
+    // The local midnight of the next grant.
+    LocalDateTime nextTime;
+    // The running countdown, owned by the runner.
+    RoutineHandle timerCoroutine;
+
+protected:
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    static void requestNetworkTime();
+    void stopCountdown();
+    Routine TimeCounter();
+
+    // The hand-over from the network-time thread. It lives in the class rather
+    // than the instance, so a late answer never reaches a destroyed timer.
+    static inline std::mutex s_handOverMutex;
+    static inline LocalDateTime _networkTime;
+    static inline bool execOnce = false;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+// The ticket ledger: three all-time counters that only ever grow, from which
+// the balance is derived. Every change is announced with CHANGE_MONEY and then
+// written to the save document. Main thread only.
+class UserData {
+public:
+    // Tickets bought.
+    static inline int64_t recharge = 0;
+    // Free tickets received.
+    static inline int64_t takeFreeTicket = 0;
+    // Tickets spent on unlocks.
+    static inline int64_t consumeTicket = 0;
+
+    // Takes the counters from the save document; an absent counter keeps its value.
+    static void Init();
+    // The balance, never below zero.
+    static int64_t getTicket();
+
+    static void addRecharge(int32_t change);
+    static void addTakeFreeMoney(int32_t change);
+    static void addConsume(int32_t change);
+};

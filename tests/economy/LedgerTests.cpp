@@ -1,0 +1,137 @@
+#include "core/GameData.h"
+#include "core/MyEvent.h"
+#include "economy/ChapterAccess.h"
+#include "tests/economy/EconomyFixture.h"
+#include "tests/economy/EventRecorder.h"
+
+#include <memory>
+
+namespace {
+
+using LedgerTest = EconomyTest;
+
+TEST_F(LedgerTest, BalanceFollowsTheThreeCounters) {
+    struct Case {
+        const char* name;
+        int32_t bought;
+        int32_t free;
+        int32_t spent;
+        int64_t balance;
+    };
+    const Case cases[] = {
+        {"fresh save", 0, 0, 0, 0},
+        {"a pack of 100, then one unlock", 100, 0, 4, 96},
+        {"spent more than received shows as zero", 0, 0, 8, 0},
+        {"income first fills the deficit", 10, 8, 16, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(store().deleteAll().ok());
+        restart();
+        UserData::addRecharge(c.bought);
+        UserData::addTakeFreeMoney(c.free);
+        UserData::addConsume(c.spent);
+        EXPECT_EQ(UserData::getTicket(), c.balance);
+
+        restart();
+        UserData::Init();
+        EXPECT_EQ(UserData::getTicket(), c.balance);
+        EXPECT_EQ(LocalSaveManager::getIntUserData("recharge", 0), c.bought);
+        EXPECT_EQ(LocalSaveManager::getIntUserData("takeFreeTicket", 0), c.free);
+        EXPECT_EQ(LocalSaveManager::getIntUserData("consumeTicket", 0), c.spent);
+    }
+}
+
+TEST_F(LedgerTest, InitKeepsTheCountersThatTheSaveLacks) {
+    restartWithDocument(R"({"userData":{"recharge":-1,"consumeTicket":12}})");
+    UserData::recharge = 5;
+
+    UserData::Init();
+
+    EXPECT_EQ(UserData::recharge, 5);
+    EXPECT_EQ(UserData::takeFreeTicket, 0);
+    EXPECT_EQ(UserData::consumeTicket, 12);
+}
+
+TEST_F(LedgerTest, ListenersSeeTheNewCounterBeforeItIsSaved) {
+    UserData::addRecharge(10);
+    std::vector<std::pair<int64_t, int64_t>> seen;
+    const EventRecorder money(MyEvent::CHANGE_MONEY, [&](const Args& args) {
+        EXPECT_TRUE(args.empty());
+        seen.emplace_back(UserData::getTicket(), LocalSaveManager::getIntUserData("recharge", 0));
+    });
+
+    UserData::addRecharge(5);
+    // A change of nothing still announces and writes.
+    m_log.clear();
+    UserData::addRecharge(0);
+
+    EXPECT_EQ(seen, (std::vector<std::pair<int64_t, int64_t>>{{15, 10}, {15, 15}}));
+    EXPECT_TRUE(m_log.contains(LogLevel::Info, "保存到本地加密字串="));
+}
+
+class ChapterAccessTest : public EconomyTest {
+protected:
+    void openBook(int32_t bookId, int32_t chapterCount) {
+        auto book = std::make_shared<Book>();
+        book->id = bookId;
+        book->maxChapter = chapterCount;
+        for (int32_t id = 1; id <= chapterCount; ++id) {
+            auto chapter = std::make_shared<Chapter>();
+            chapter->id = id;
+            ChapterAccess::applyFreeRule(bookId, *chapter);
+            book->chapters.push_back(chapter);
+        }
+        GameData::currentBook = book;
+    }
+    Chapter& chapter(int32_t id) { return *GameData::currentBook->chapters.at(id - 1); }
+
+    void TearDown() override {
+        GameData::currentBook.reset();
+        EconomyTest::TearDown();
+    }
+};
+
+TEST_F(ChapterAccessTest, ChaptersAfterTheThirdAreLockedUntilUnlocked) {
+    openBook(2, 6);
+    for (int32_t id = 1; id <= 6; ++id) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(chapter(id).needPay, id > 3);
+        EXPECT_FALSE(chapter(id).havePay);
+    }
+
+    UserData::addRecharge(10);
+    std::shared_ptr<Chapter> unlocked;
+    const EventRecorder unlocks(MyEvent::UNLOCK_CHAPTER, [&](const Args& args) {
+        unlocked = std::any_cast<std::shared_ptr<Chapter>>(args.at(0));
+        EXPECT_TRUE(LocalSaveManager::checkBookIntArrContainValue(2, "unlock", 4));
+    });
+    ChapterAccess::unlockChapter(GameData::currentBook->chapters[3]);
+
+    EXPECT_EQ(unlocked, GameData::currentBook->chapters[3]);
+    EXPECT_TRUE(chapter(4).havePay);
+    EXPECT_EQ(UserData::getTicket(), 6);
+    EXPECT_EQ(LocalSaveManager::document()["bookData"][0]["unlock"], LocalSaveManager::Document::array({4}));
+
+    restart();
+    openBook(2, 6);
+    EXPECT_TRUE(chapter(4).havePay);
+    EXPECT_FALSE(chapter(5).havePay);
+}
+
+TEST_F(ChapterAccessTest, EarlierLockedChapterBlocksLaterOnes) {
+    openBook(2, 9);
+    EXPECT_FALSE(GameData::haveLockBefore(chapter(4)));
+    EXPECT_TRUE(GameData::haveLockBefore(chapter(5)));
+    EXPECT_TRUE(GameData::haveLockBefore(chapter(9)));
+
+    chapter(4).havePay = true;
+    EXPECT_FALSE(GameData::haveLockBefore(chapter(5)));
+    EXPECT_TRUE(GameData::haveLockBefore(chapter(6)));
+
+    // A book of three chapters has nothing to unlock.
+    openBook(3, 3);
+    EXPECT_FALSE(GameData::haveLockBefore(chapter(3)));
+}
+
+} // namespace

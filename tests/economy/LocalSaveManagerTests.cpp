@@ -1,0 +1,189 @@
+#include "economy/Aes128Cbc.h"
+#include "economy/Base64.h"
+#include "economy/TimeUtil.h"
+#include "tests/economy/EconomyFixture.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using Document = LocalSaveManager::Document;
+using testing::ElementsAre;
+
+std::vector<std::string> keysOf(const Document& object) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : object.items()) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+using LocalSaveManagerTest = EconomyTest;
+
+TEST_F(LocalSaveManagerTest, EveryValueSurvivesARestart) {
+    LocalSaveManager::saveIntUserData("recharge", 10'000'000'000);
+    LocalSaveManager::saveTakeFreeTicketTime(19'737 * TimeUtil::secondsPerDay);
+    LocalSaveManager::saveFontSizeLevel(3);
+    LocalSaveManager::saveThemeColor(2);
+    LocalSaveManager::saveBookIntValue(2, "readPos", 812);
+    LocalSaveManager::saveBookIntArrValue(2, "unlock", 4);
+    LocalSaveManager::saveBookIntArrValue(2, "unlock", 5);
+    LocalSaveManager::saveBookIntValue(7, "autoUnlock", 1);
+    const Document before = document();
+
+    restart();
+
+    EXPECT_EQ(document(), before);
+    EXPECT_EQ(LocalSaveManager::serialise(document()), LocalSaveManager::serialise(before));
+    EXPECT_EQ(LocalSaveManager::getIntUserData("recharge", 0), 10'000'000'000);
+    EXPECT_EQ(LocalSaveManager::getLastTakeFreeTicketTime(), 19'737 * TimeUtil::secondsPerDay);
+    EXPECT_EQ(LocalSaveManager::getFontSizeLevel(), 3);
+    EXPECT_EQ(LocalSaveManager::getThemeColor(), 2);
+    EXPECT_EQ(LocalSaveManager::getBookIntValue(2, "readPos", 0), 812);
+    EXPECT_TRUE(LocalSaveManager::checkBookIntArrContainValue(2, "unlock", 5));
+    EXPECT_EQ(LocalSaveManager::getBookIntValue(7, "autoUnlock", 0), 1);
+    EXPECT_TRUE(m_log.contains(LogLevel::Info, "读取到本地加密记录=" + stored()));
+    EXPECT_TRUE(m_log.contains(LogLevel::Info, "读取到本地解密记录=" + LocalSaveManager::serialise(before)));
+    EXPECT_EQ(m_log.count(LogLevel::Error), 0);
+}
+
+TEST_F(LocalSaveManagerTest, StoredValueDecryptsWithTheOpenSslTool) {
+    LocalSaveManager::saveIntUserData("recharge", 10);
+    LocalSaveManager::saveBookIntArrValue(2, "read", 1);
+
+    const std::optional<std::string> plain = runOpenSsl(m_folder, "-d", stored());
+
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(*plain, LocalSaveManager::serialise(document()));
+    EXPECT_EQ(Document::parse(*plain),
+              Document::parse(R"({"userData":{"recharge":10},"bookData":[{"bookId":2,"read":[1]}]})"));
+    EXPECT_TRUE(m_log.contains(LogLevel::Info, "保存到本地=" + *plain));
+    EXPECT_TRUE(m_log.contains(LogLevel::Info, "保存到本地加密字串=" + stored()));
+}
+
+TEST_F(LocalSaveManagerTest, WritesTwoSpaceIndentedTextInFirstWrittenOrder) {
+    LocalSaveManager::saveIntSettingData("have_run", 1);
+    LocalSaveManager::saveIntUserData("recharge", 10);
+    LocalSaveManager::saveIntSettingData("fontSizeLevel", 3);
+
+    EXPECT_EQ(LocalSaveManager::decodeStr(stored()),
+              "{\n  \"setting\": {\n    \"have_run\": 1,\n    \"fontSizeLevel\": 3\n  },\n"
+              "  \"userData\": {\n    \"recharge\": 10\n  }\n}");
+}
+
+TEST_F(LocalSaveManagerTest, FirstRunAnswersTrueOnceInTheLifeOfTheSave) {
+    EXPECT_TRUE(LocalSaveManager::isFirstRun());
+    EXPECT_FALSE(LocalSaveManager::isFirstRun());
+    restart();
+    EXPECT_FALSE(LocalSaveManager::isFirstRun());
+}
+
+TEST_F(LocalSaveManagerTest, FirstSaveOfABookCreatesItsEntryWithTheIdFirst) {
+    LocalSaveManager::saveBookIntValue(2, "readPos", 812);
+    LocalSaveManager::saveBookIntArrValue(5, "unlock", 4);
+    LocalSaveManager::saveBookIntValue(2, "readChapter", 4);
+
+    const Document& books = document()["bookData"];
+    ASSERT_EQ(books.size(), 2u);
+    EXPECT_THAT(keysOf(books[0]), ElementsAre("bookId", "readPos", "readChapter"));
+    EXPECT_THAT(keysOf(books[1]), ElementsAre("bookId", "unlock"));
+    EXPECT_EQ(books[1]["unlock"], Document::array({4}));
+    ASSERT_NE(LocalSaveManager::queryOneBook(5), nullptr);
+    EXPECT_EQ(LocalSaveManager::queryOneBook(5), &books[1]);
+}
+
+TEST_F(LocalSaveManagerTest, ArrayKeepsEachValueOnceAndEveryAppendWrites) {
+    for (const int32_t chapter : {4, 5, 4, 5, 6}) {
+        LocalSaveManager::saveBookIntArrValue(2, "unlock", chapter);
+    }
+
+    EXPECT_EQ(document()["bookData"][0]["unlock"], Document::array({4, 5, 6}));
+    int writes = 0;
+    for (const LogCapture::Line& line : m_log.lines()) {
+        writes += line.text.starts_with("保存到本地加密字串=") ? 1 : 0;
+    }
+    EXPECT_EQ(writes, 5);
+}
+
+TEST_F(LocalSaveManagerTest, AbsentValuesReadAsTheCallersDefault) {
+    restartWithDocument(R"({"userData":{},"bookData":[{"bookId":2,"unlock":[4]}]})");
+
+    EXPECT_EQ(LocalSaveManager::getIntUserData("recharge", -1), -1);
+    EXPECT_EQ(LocalSaveManager::getIntSettingData("have_run", 7), 7);
+    EXPECT_EQ(LocalSaveManager::getBookIntValue(2, "readPos", 9), 9);
+    EXPECT_EQ(LocalSaveManager::getBookIntValue(3, "readPos", 9), 9);
+    EXPECT_EQ(LocalSaveManager::queryOneBook(3), nullptr);
+    EXPECT_FALSE(LocalSaveManager::checkBookIntArrContainValue(2, "read", 4));
+    EXPECT_FALSE(LocalSaveManager::checkBookIntArrContainValue(3, "unlock", 4));
+    EXPECT_EQ(LocalSaveManager::getLastTakeFreeTicketTime(), 0);
+}
+
+TEST_F(LocalSaveManagerTest, NothingStoredGivesAnEmptyDocumentAndNoWrite) {
+    EXPECT_EQ(document(), Document::object());
+    EXPECT_TRUE(m_log.contains(LogLevel::Info, "读取到本地解密记录={}"));
+    EXPECT_FALSE(store().hasKey(LocalSaveManager::saveKey));
+}
+
+TEST_F(LocalSaveManagerTest, ValueThatIsNotBase64IsTreatedAsNoSave) {
+    restartWithStored("not Base64!");
+
+    EXPECT_EQ(document(), Document::object());
+    EXPECT_TRUE(m_log.contains(LogLevel::Info, "读取到本地加密记录=not Base64!"));
+    EXPECT_TRUE(m_log.contains(LogLevel::Info, "读取到本地解密记录={}"));
+    EXPECT_EQ(m_log.count(LogLevel::Error), 0);
+
+    LocalSaveManager::saveIntUserData("recharge", 4);
+    EXPECT_EQ(LocalSaveManager::decodeStr(stored()), LocalSaveManager::serialise(document()));
+}
+
+// Saves that cannot be read are kept under a key of their own before the first
+// write replaces them.
+TEST_F(LocalSaveManagerTest, UnreadableSaveIsKeptAsideBeforeTheFirstWrite) {
+    const std::string notBlocks = "AAAA";
+    const std::string otherKey =
+        Base64::encode(Aes128Cbc::encrypt("{}", "0123456789abcdef", CToolsAes::IV).value());
+    const std::string notObject = CToolsAes::AesEncrypt("[1, 2]").value();
+    const std::string notJson = CToolsAes::AesEncrypt("{\"userData\":").value();
+    for (const std::string& unreadable : {notBlocks, otherKey, notObject, notJson}) {
+        SCOPED_TRACE(unreadable);
+        ASSERT_TRUE(store().deleteAll().ok());
+        restartWithStored(unreadable);
+        EXPECT_EQ(document(), Document::object());
+        EXPECT_EQ(m_log.count(LogLevel::Error), 1);
+        EXPECT_TRUE(m_log.contains(LogLevel::Info, "读取到本地加密记录=" + unreadable));
+
+        LocalSaveManager::saveIntUserData("recharge", 4);
+        std::string asideKey;
+        for (const LogCapture::Line& line : m_log.lines()) {
+            if (const size_t at = line.text.find("\"localSave.unreadable-"); at != std::string::npos) {
+                asideKey = line.text.substr(at + 1, line.text.find('"', at + 1) - at - 1);
+            }
+        }
+        EXPECT_EQ(store().getString(asideKey), unreadable);
+        EXPECT_EQ(LocalSaveManager::decodeStr(stored()), LocalSaveManager::serialise(document()));
+
+        // Only the first write sets the old value aside.
+        m_log.clear();
+        LocalSaveManager::saveIntUserData("recharge", 8);
+        EXPECT_FALSE(m_log.contains(LogLevel::Warning, "unreadable"));
+        m_log.clear();
+    }
+}
+
+TEST_F(LocalSaveManagerTest, ValuesOfUnexpectedTypesAreLeftAlone) {
+    restartWithDocument(
+        R"({"userData":{"recharge":"ten"},"setting":[1],"bookData":[{"bookId":2,"unlock":3}]})");
+    m_log.clear();
+
+    EXPECT_EQ(LocalSaveManager::getIntUserData("recharge", 0), 0);
+    EXPECT_EQ(LocalSaveManager::getIntSettingData("have_run", 0), 0);
+    EXPECT_FALSE(LocalSaveManager::checkBookIntArrContainValue(2, "unlock", 3));
+    LocalSaveManager::saveIntSettingData("have_run", 1);
+    LocalSaveManager::saveBookIntArrValue(2, "unlock", 4);
+
+    EXPECT_EQ(document()["setting"], Document::array({1}));
+    EXPECT_EQ(document()["bookData"][0]["unlock"], 3);
+    EXPECT_EQ(m_log.count(LogLevel::Error), 3);
+}
+
+} // namespace

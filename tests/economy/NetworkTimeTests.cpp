@@ -1,0 +1,130 @@
+#include "core/IGlobal.h"
+#include "economy/NetworkTime.h"
+#include "economy/TimeUtil.h"
+#include "engine/device/Clock.h"
+#include "tests/economy/SntpResponder.h"
+
+#include <condition_variable>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// 2024-01-15 12:00:00 UTC on the NTP scale, which counts from 1900.
+constexpr uint32_t noonSeconds = 1'705'320'000u + 2'208'988'800u;
+// The device clock, 2024-03-01 10:20:30.400 UTC, which every fallback gives.
+constexpr int64_t deviceMillis = 1'709'288'430'400;
+
+class NetworkTimeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Clock::setTimeZone("Etc/GMT-8")); // UTC+8
+        Clock::setFixedNow(deviceMillis);
+        client().setReceiveTimeout(300ms);
+    }
+    void TearDown() override {
+        client().setServerOverride(std::nullopt);
+        client().setPort(SntpClient::defaultPort);
+        client().setReceiveTimeout(SntpClient::defaultReceiveTimeout);
+        Clock::useSystemNow();
+        Clock::restoreTimeZone();
+    }
+
+    static NetworkTime& client() { return NetworkTime::GetInstance(); }
+    static void useServer(const std::string& host, uint16_t port) {
+        client().setServerOverride(host);
+        client().setPort(port);
+    }
+};
+
+TEST_F(NetworkTimeTest, ServerTimeArrivesAsLocalTime) {
+    struct Case {
+        const char* name;
+        uint32_t seconds;
+        uint32_t fraction;
+        const char* local;
+    };
+    const Case cases[] = {
+        {"whole seconds", noonSeconds, 0, "2024-01-15 20:00:00.000"},
+        {"fraction of a half", noonSeconds, 0x8000'0000u, "2024-01-15 20:00:00.500"},
+        {"fraction cut to whole milliseconds", noonSeconds, 0xFFFF'FFFFu, "2024-01-15 20:00:00.999"},
+        {"zero timestamp", 0, 0, "1900-01-01 08:00:00.000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SntpResponder server(SntpResponder::Reply::Time, c.seconds, c.fraction);
+        useServer("127.0.0.1", server.port());
+
+        const TimeReading reading = client().fetch();
+
+        EXPECT_EQ(reading.source, TimeSource::Network);
+        EXPECT_EQ(TimeUtil::format(reading.time), c.local);
+        EXPECT_EQ(reading.time.utcOffsetSeconds, 8 * 3600);
+        EXPECT_EQ(client().initTime(), reading.time);
+        const std::vector<std::vector<uint8_t>> requests = server.requests();
+        ASSERT_EQ(requests.size(), 1u);
+        std::vector<uint8_t> expected(48, 0);
+        expected[0] = 0x1B;
+        EXPECT_EQ(requests[0], expected);
+    }
+}
+
+TEST_F(NetworkTimeTest, AnyFailureGivesTheDeviceClock) {
+    const SntpResponder silent(SntpResponder::Reply::Silent);
+    const SntpResponder shortReply(SntpResponder::Reply::Short, noonSeconds);
+    struct Case {
+        const char* name;
+        std::string host;
+        uint16_t port;
+    };
+    const Case cases[] = {
+        {"no answer in time", "127.0.0.1", silent.port()},
+        {"a datagram shorter than a packet", "127.0.0.1", shortReply.port()},
+        {"nothing listening", "127.0.0.1", SntpResponder::closedPort()},
+        {"a host name that does not resolve", "no-such-host.invalid", SntpClient::defaultPort},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useServer(c.host, c.port);
+
+        const TimeReading reading = client().fetch();
+
+        EXPECT_EQ(reading.source, TimeSource::Fallback);
+        EXPECT_EQ(reading.time, Clock::localTimeAt(deviceMillis));
+    }
+}
+
+TEST_F(NetworkTimeTest, EachRequestCallsBackOnceOnItsOwnThread) {
+    const SntpResponder server(SntpResponder::Reply::Time, noonSeconds);
+    useServer("127.0.0.1", server.port());
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::pair<LocalDateTime, std::thread::id>> calls;
+
+    client().GetNetworkTimeAsync([&](const LocalDateTime& time) {
+        std::lock_guard lock(mutex);
+        calls.emplace_back(time, std::this_thread::get_id());
+        arrived.notify_all();
+    });
+
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(arrived.wait_for(lock, 5s, [&] { return !calls.empty(); }));
+    // Time for a second call to show, if there were one.
+    EXPECT_FALSE(arrived.wait_for(lock, 200ms, [&] { return calls.size() > 1; }));
+    EXPECT_EQ(TimeUtil::format(calls[0].first), "2024-01-15 20:00:00.000");
+    EXPECT_NE(calls[0].second, std::this_thread::get_id());
+}
+
+TEST_F(NetworkTimeTest, ServerFollowsTheProjectTypeUnlessOverridden) {
+    const int32_t projectType = IGlobal::projectType;
+    IGlobal::projectType = 2;
+    EXPECT_EQ(client().serverHost(), NetworkTime::TIME_SERVER_URL2);
+    IGlobal::projectType = 1;
+    EXPECT_EQ(client().serverHost(), NetworkTime::TIME_SERVER_URL1);
+    client().setServerOverride("ntp.test");
+    EXPECT_EQ(client().serverHost(), "ntp.test");
+    IGlobal::projectType = projectType;
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+#include "tests/economy/EconomyFixture.h"
+#include "tests/economy/SntpResponder.h"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+using testing::HasSubstr;
+using testing::MatchesRegex;
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the built velnor-tool (no shell) with `input` on its standard input and
+// the zone UTC+8.
+ToolRun runTool(const std::vector<std::string>& arguments, const std::string& input = "") {
+    const TempFolder folder;
+    writeBytes(folder / "in", input);
+    std::vector<std::string> argv = {VELNOR_TOOL};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> pointers;
+    for (std::string& argument : argv) {
+        pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+    std::vector<std::string> environment = {"TZ=Etc/GMT-8"};
+    for (char** variable = environ; *variable; ++variable) {
+        if (!std::string_view(*variable).starts_with("TZ=")) {
+            environment.emplace_back(*variable);
+        }
+    }
+    std::vector<char*> environmentPointers;
+    for (std::string& variable : environment) {
+        environmentPointers.push_back(variable.data());
+    }
+    environmentPointers.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, (folder / "in").c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (folder / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (folder / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    ToolRun run;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, VELNOR_TOOL, &actions, nullptr, pointers.data(), environmentPointers.data()) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = readBytes(folder / "out");
+    run.err = readBytes(folder / "err");
+    return run;
+}
+
+TEST(VelnorToolSupportTest, SavePutStoresWhatTheAppReads) {
+    const TempFolder data;
+    const std::string dataDir = (data / "fresh").string();
+    const std::string document = R"({"setting":{"have_run":1},"userData":{"recharge":10}})";
+
+    ASSERT_EQ(runTool({"save", "put", "--data-dir", dataDir}, document + "\n").status, 0);
+    const ToolRun shown = runTool({"save", "show", "--data-dir", dataDir});
+    const ToolRun stored = runTool({"prefs", "get", "localSave", "--data-dir=" + dataDir});
+
+    const std::string text = LocalSaveManager::serialise(LocalSaveManager::Document::parse(document));
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.out, text + "\n");
+    ASSERT_EQ(stored.status, 0);
+    EXPECT_EQ(stored.out, CToolsAes::AesEncrypt(text).value() + "\n");
+    EXPECT_EQ(runOpenSsl(data, "-d", stored.out), text);
+
+    // decode and encode turn the stored value into the text and back.
+    const ToolRun decoded = runTool({"save", "decode"}, stored.out);
+    EXPECT_EQ(decoded.out, text + "\n");
+    EXPECT_EQ(runTool({"save", "encode"}, decoded.out).out, stored.out);
+}
+
+TEST(VelnorToolSupportTest, BadInputGivesAMessageAndStatusOne) {
+    const TempFolder data;
+    const std::string dataDir = data.path().string();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"save", "decode"}, "not Base64!", 1, "not valid Base64"},
+        {{"save", "decode"}, "AAAA", 1, "does not decrypt"},
+        {{"save", "decode"}, "", 1, "there is no stored value"},
+        {{"save", "encode"}, "[1, 2]", 1, "not a JSON object"},
+        {{"save", "put", "--data-dir", dataDir}, "{\"userData\":", 1, "not a JSON object"},
+        {{"save", "show", "--data-dir", dataDir}, "", 1, "no save is stored"},
+        {{"prefs", "get", "localSave", "--data-dir", dataDir}, "", 1, "no preference \"localSave\""},
+        {{"save", "show"}, "", 2, "needs --data-dir DIR"},
+        {{"save", "decode", "--data-dir", dataDir}, "", 2, "reads standard input"},
+        {{"prefs", "get", "--data-dir", dataDir}, "", 2, "one KEY"},
+        {{"ntp", "a", "b"}, "", 2, "at most one HOST"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const ToolRun run = runTool(c.arguments, c.input);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, "");
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+    }
+}
+
+TEST(VelnorToolSupportTest, NtpPrintsTheLocalTimeAndWhereItCameFrom) {
+    // 2024-01-15 12:00:00.250 UTC.
+    const SntpResponder server(SntpResponder::Reply::Time, 1'705'320'000u + 2'208'988'800u, 0x4000'0000u);
+
+    const ToolRun network = runTool({"ntp", "127.0.0.1", "--port", std::to_string(server.port())});
+    const ToolRun fallback = runTool({"ntp", "no-such-host.invalid"});
+
+    EXPECT_EQ(network.status, 0);
+    EXPECT_EQ(network.out, "2024-01-15 20:00:00.250 network\n");
+    EXPECT_EQ(fallback.status, 0);
+    EXPECT_THAT(fallback.out,
+                MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} fallback\n"));
+}
+
+} // namespace
