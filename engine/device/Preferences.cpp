@@ -28,6 +28,51 @@ std::string damage(const nlohmann::json& parsed) {
     return {};
 }
 
+void appendQuoted(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    size_t run = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(text, run, i - run);
+        run = i + 1;
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
+    }
+    out.append(text, run, text.size() - run);
+    out += '"';
+}
+
+// The store as compact JSON. Values are checked UTF-8 strings, so only quotes,
+// backslashes and control characters need escaping, and the long runs between
+// them (a stored save is hundreds of kilobytes of Base64) are copied whole: the
+// general dumper looks at every byte and costs as much as the disk flush.
+std::string serialise(const nlohmann::json& values) {
+    size_t size = 2;
+    for (const auto& [key, value] : values.items())
+        size += key.size() + value.get_ref<const std::string&>().size() + 6;
+    std::string out;
+    out.reserve(size);
+    out += '{';
+    for (const auto& [key, value] : values.items()) {
+        if (out.size() > 1)
+            out += ',';
+        appendQuoted(out, key);
+        out += ':';
+        appendQuoted(out, value.get_ref<const std::string&>());
+    }
+    out += '}';
+    return out;
+}
+
 std::filesystem::path asideName(const std::filesystem::path& file) {
     std::filesystem::path base = file;
     base += fmt::format(".damaged-{}", Clock::nowUnixMillis() / 1000);
@@ -134,7 +179,7 @@ DeviceStatus Preferences::saveIfChanged(bool changed) {
 // failure such as a full disk heals by itself. Rolling back would make the store
 // disagree with what the app just did without making the file any more right.
 DeviceStatus Preferences::save() {
-    DeviceStatus status = DurableFile::replace(m_file, m_values.dump());
+    DeviceStatus status = DurableFile::replace(m_file, serialise(m_values));
     m_unsaved = !status.ok();
     if (m_unsaved) {
         Debug::LogError(

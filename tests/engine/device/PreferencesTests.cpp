@@ -36,6 +36,7 @@ TEST_F(PreferencesTest, ValuesSurviveReopenIncludingUtf8AndJsonSyntax) {
         {"status", "等待获取UUID"},
         {"书名", "第一章 🌙"},
         {"syntax", "quote \" backslash \\ newline \n tab \t {\"a\":1}"},
+        {"control \x01", std::string("nul \0 unit \x1f delete \x7f end", 25)},
         {"empty", ""},
         {"", "empty key"},
     };
