@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+#include <functional>
+#include <memory>
+
+// Hands work from background threads to the main thread, and runs work on a
+// small pool of background threads.
+//
+// QueueOnMainThread and RunAsync may be called from any thread. Queued actions
+// run on the main thread in the Loom's Update, in queue order and never under
+// a lock; an action with a delay runs on the first frame at least that much
+// game time later. RunAsync runs at most maxThreads actions at once and makes
+// its caller wait for a free place.
+class Loom : public Component {
+public:
+    using Action = std::function<void()>;
+
+    static constexpr int maxThreads = 5;
+
+    // The instance, for the main thread (other threads get null). It is set up
+    // on first use while an engine runs: a node named "Loom" with this
+    // component, kept across scene loads. A Loom made another way becomes the
+    // instance at creation; a disabled one stops being it, and the next use
+    // sets up a fresh one.
+    static Loom* Current();
+
+    static void QueueOnMainThread(Action action);
+    // With a delay of 0, the same as without one.
+    static void QueueOnMainThread(Action action, float time);
+    // Runs the action on a background thread once fewer than maxThreads run.
+    // An exception thrown by the action is logged.
+    static void RunAsync(Action action);
+
+    // Background actions running now, and callers of RunAsync waiting for a place.
+    static int numThreads();
+    static int waitingCallers();
+
+protected:
+    void Awake() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    struct Queues;
+
+    // The queues of the current instance, which every thread may reach.
+    static std::shared_ptr<Queues> currentQueues();
+    static void setCurrent(Loom* loom);
+    static std::shared_ptr<Queues> s_currentQueues;
+
+    std::shared_ptr<Queues> m_queues;
+};
