@@ -25,6 +25,11 @@ constexpr CommandSpec kCommands[] = {
     {"send", ScriptCommand::Kind::Send, "NODE METHOD TEXT"},
     {"shot", ScriptCommand::Kind::Shot, "FILE.png"},
     {"quit", ScriptCommand::Kind::Quit, ""},
+    {"tapnode", ScriptCommand::Kind::TapNode, "PATH"},
+    {"pressnode", ScriptCommand::Kind::PressNode, "PATH"},
+    {"releasenode", ScriptCommand::Kind::ReleaseNode, "PATH"},
+    {"dragnode", ScriptCommand::Kind::DragNode, "PATH DX DY SECONDS"},
+    {"tree", ScriptCommand::Kind::Tree, "FILE.json"},
 };
 
 bool isSpace(char c) {
@@ -43,6 +48,19 @@ std::string_view nextWord(std::string_view& rest) {
     return word;
 }
 
+// Splits off the last word and the blanks before it.
+std::string_view lastWord(std::string_view& rest) {
+    size_t start = rest.size();
+    while (start > 0 && !isSpace(rest[start - 1]))
+        --start;
+    const std::string_view word = rest.substr(start);
+    size_t end = start;
+    while (end > 0 && isSpace(rest[end - 1]))
+        --end;
+    rest = rest.substr(0, end);
+    return word;
+}
+
 bool parseNumber(std::string_view word, double& out) {
     if (word.empty())
         return false;
@@ -56,6 +74,23 @@ bool parseNumbers(std::string_view rest, std::span<double> out) {
         if (!parseNumber(nextWord(rest), value))
             return false;
     return rest.empty();
+}
+
+// Names joined by "/", none of them empty.
+bool isNodePath(std::string_view path) {
+    return !path.empty() && path.front() != '/' && path.back() != '/' &&
+           path.find("//") == std::string_view::npos;
+}
+
+// A node path takes the rest of the line, so that names may hold blanks.
+std::optional<std::string> readNodePath(std::string_view rest, const std::string& usage,
+                                        ScriptCommand& command) {
+    if (rest.empty())
+        return usage;
+    if (!isNodePath(rest))
+        return usage + " (node names joined by \"/\")";
+    command.path = rest;
+    return std::nullopt;
 }
 
 std::optional<std::string> readArguments(const CommandSpec& spec, std::string_view rest,
@@ -97,10 +132,26 @@ std::optional<std::string> readArguments(const CommandSpec& spec, std::string_vi
         command.text = rest;
         break;
     case ScriptCommand::Kind::Shot:
+    case ScriptCommand::Kind::Tree:
         if (rest.empty())
             return usage;
         command.text = rest;
         break;
+    case ScriptCommand::Kind::TapNode:
+    case ScriptCommand::Kind::PressNode:
+    case ScriptCommand::Kind::ReleaseNode:
+        return readNodePath(rest, usage, command);
+    case ScriptCommand::Kind::DragNode: {
+        const std::string_view secondsWord = lastWord(rest);
+        const std::string_view dyWord = lastWord(rest);
+        const std::string_view dxWord = lastWord(rest);
+        if (!parseNumber(dxWord, numbers[0]) || !parseNumber(dyWord, numbers[1]) ||
+            !parseNumber(secondsWord, command.seconds) || command.seconds < 0)
+            return usage + " (SECONDS not negative)";
+        command.x2 = float(numbers[0]);
+        command.y2 = float(numbers[1]);
+        return readNodePath(rest, usage, command);
+    }
     }
     command.x1 = float(numbers[0]);
     command.y1 = float(numbers[1]);

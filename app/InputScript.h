@@ -9,18 +9,39 @@
 // of game time since launch and coordinates are canvas design units (1080
 // wide) from the top-left corner.
 struct ScriptCommand {
-    enum class Kind { Tap, Press, Move, Release, Drag, Wheel, Pause, Resume, Send, Shot, Quit };
+    enum class Kind {
+        Tap,
+        Press,
+        Move,
+        Release,
+        Drag,
+        Wheel,
+        Pause,
+        Resume,
+        Send,
+        Shot,
+        Quit,
+        TapNode,
+        PressNode,
+        ReleaseNode,
+        DragNode,
+        Tree,
+    };
 
     int line = 0;
     double time = 0;
     Kind kind = Kind::Quit;
-    // tap, press, move, release, wheel: (x1, y1); drag: from (x1, y1) to (x2, y2).
+    // tap, press, move, release, wheel: (x1, y1); drag: from (x1, y1) to (x2, y2);
+    // dragnode: by (x2, y2) from the node's centre.
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    // drag: how long it takes; wheel: the steps (positive away from the user).
+    // drag, dragnode: how long it takes; wheel: the steps (positive away from the user).
     double seconds = 0;
     float wheelSteps = 0;
-    // send: the node, the method and the rest of the line; shot: the file.
+    // send: the node, the method and the rest of the line; shot, tree: the file.
     std::string node, method, text;
+    // tapnode, pressnode, releasenode, dragnode: node names joined by "/",
+    // which name the nodes whose full path ends with them.
+    std::string path;
 };
 
 struct ParsedScript {

@@ -1,11 +1,14 @@
 #include "app/ScriptPlayer.h"
 
+#include "app/NodePath.h"
+#include "app/UiTreeDump.h"
 #include "engine/core/Engine.h"
 #include "engine/device/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -20,48 +23,46 @@ float pixels(float units) {
     return units * float(Screen::width()) / Canvas::designWidth;
 }
 
+Vec2 pixels(float x, float y) {
+    return {pixels(x), pixels(y)};
+}
+
 } // namespace
 
-ScriptPlayer::ScriptPlayer(std::vector<ScriptCommand> commands, ShotWriter writeShot)
+ScriptPlayer::ScriptPlayer(std::vector<ScriptCommand> commands, std::string source, ShotWriter writeShot)
     : m_commands(std::move(commands))
+    , m_source(std::move(source))
     , m_writeShot(std::move(writeShot)) {}
 
 bool ScriptPlayer::runDue(Engine& engine) {
     const double now = engine.clock().unscaledTime + kTimeEpsilon;
     moveDrags(now);
-    while (!m_quit && m_next < m_commands.size() && m_commands[m_next].time <= now)
+    while (!m_stopped && m_next < m_commands.size() && m_commands[m_next].time <= now)
         run(m_commands[m_next++], engine);
-    return !m_quit;
+    return !m_stopped;
 }
 
 void ScriptPlayer::run(const ScriptCommand& command, Engine& engine) {
-    const float x = pixels(command.x1);
-    const float y = pixels(command.y1);
+    const Vec2 at = pixels(command.x1, command.y1);
     switch (command.kind) {
     case ScriptCommand::Kind::Tap:
-        EventSystem::pointerDown(kTouch, x, y);
-        EventSystem::pointerUp(kTouch, x, y);
+        EventSystem::pointerDown(kTouch, at.x, at.y);
+        EventSystem::pointerUp(kTouch, at.x, at.y);
         break;
     case ScriptCommand::Kind::Press:
-        EventSystem::pointerDown(kTouch, x, y);
+        EventSystem::pointerDown(kTouch, at.x, at.y);
         break;
     case ScriptCommand::Kind::Move:
-        EventSystem::pointerMove(kTouch, x, y);
+        EventSystem::pointerMove(kTouch, at.x, at.y);
         break;
     case ScriptCommand::Kind::Release:
-        EventSystem::pointerUp(kTouch, x, y);
+        EventSystem::pointerUp(kTouch, at.x, at.y);
         break;
     case ScriptCommand::Kind::Drag:
-        EventSystem::pointerDown(kTouch, x, y);
-        if (command.seconds > 0) {
-            m_drags.push_back(&command);
-        } else {
-            EventSystem::pointerMove(kTouch, pixels(command.x2), pixels(command.y2));
-            EventSystem::pointerUp(kTouch, pixels(command.x2), pixels(command.y2));
-        }
+        startDrag(command, at, pixels(command.x2, command.y2));
         break;
     case ScriptCommand::Kind::Wheel:
-        EventSystem::wheel(x, y, command.wheelSteps);
+        EventSystem::wheel(at.x, at.y, command.wheelSteps);
         break;
     case ScriptCommand::Kind::Pause:
     case ScriptCommand::Kind::Resume:
@@ -74,25 +75,73 @@ void ScriptPlayer::run(const ScriptCommand& command, Engine& engine) {
         break;
     case ScriptCommand::Kind::Shot:
         if (!m_writeShot(command.text))
-            m_failed = true;
+            m_status = std::max(m_status, 1);
         break;
     case ScriptCommand::Kind::Quit:
-        m_quit = true;
+        m_stopped = true;
         break;
+    case ScriptCommand::Kind::TapNode:
+        if (const auto centre = nodeCentre(command, engine)) {
+            EventSystem::pointerDown(kTouch, centre->x, centre->y);
+            EventSystem::pointerUp(kTouch, centre->x, centre->y);
+        }
+        break;
+    case ScriptCommand::Kind::PressNode:
+        if (const auto centre = nodeCentre(command, engine))
+            EventSystem::pointerDown(kTouch, centre->x, centre->y);
+        break;
+    case ScriptCommand::Kind::ReleaseNode:
+        if (const auto centre = nodeCentre(command, engine))
+            EventSystem::pointerUp(kTouch, centre->x, centre->y);
+        break;
+    case ScriptCommand::Kind::DragNode:
+        if (const auto centre = nodeCentre(command, engine)) {
+            const Vec2 by = pixels(command.x2, command.y2);
+            startDrag(command, *centre, {centre->x + by.x, centre->y + by.y});
+        }
+        break;
+    case ScriptCommand::Kind::Tree:
+        if (DeviceStatus written = UiTreeDump::write(engine, command.text); !written.ok()) {
+            report(command, written.error().message);
+            m_status = std::max(m_status, 1);
+        }
+        break;
+    }
+}
+
+void ScriptPlayer::startDrag(const ScriptCommand& command, Vec2 from, Vec2 to) {
+    EventSystem::pointerDown(kTouch, from.x, from.y);
+    if (command.seconds > 0) {
+        m_drags.push_back({from, to, command.time, command.seconds});
+    } else {
+        EventSystem::pointerMove(kTouch, to.x, to.y);
+        EventSystem::pointerUp(kTouch, to.x, to.y);
     }
 }
 
 // Drags started on an earlier frame move along their line, and end with a release at its end.
 void ScriptPlayer::moveDrags(double now) {
-    std::erase_if(m_drags, [now](const ScriptCommand* drag) {
-        const ScriptCommand& c = *drag;
-        const float t = float(std::min(1.0, (now - c.time) / c.seconds));
-        const float x = pixels(c.x1 + (c.x2 - c.x1) * t);
-        const float y = pixels(c.y1 + (c.y2 - c.y1) * t);
+    std::erase_if(m_drags, [now](const Drag& drag) {
+        const float t = float(std::min(1.0, (now - drag.start) / drag.seconds));
+        const float x = drag.from.x + (drag.to.x - drag.from.x) * t;
+        const float y = drag.from.y + (drag.to.y - drag.from.y) * t;
         EventSystem::pointerMove(kTouch, x, y);
         if (t < 1.0f)
             return false;
         EventSystem::pointerUp(kTouch, x, y);
         return true;
     });
+}
+
+std::optional<Vec2> ScriptPlayer::nodeCentre(const ScriptCommand& command, const Engine& engine) {
+    if (const Node* node = NodePath::findTopmost(engine, command.path))
+        return NodePath::screenCentre(*node);
+    report(command, "no active node on screen matches \"" + command.path + "\"");
+    m_status = missingNodeStatus;
+    m_stopped = true;
+    return std::nullopt;
+}
+
+void ScriptPlayer::report(const ScriptCommand& command, const std::string& problem) {
+    std::fprintf(stderr, "velnor: %s:%d: %s\n", m_source.c_str(), command.line, problem.c_str());
 }

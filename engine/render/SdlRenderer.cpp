@@ -2,12 +2,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Node.h"
 #include "engine/device/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ImageEffect.h"
 #include "engine/res/Texture.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/DrawOrder.h"
 #include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/UiVersion.h"
 
@@ -161,25 +161,8 @@ void SdlRenderer::setClearColor(const Color& color) {
     m_valid = false;
 }
 
-namespace {
-// The canvases not inside another canvas, in tree order. A canvas's subtree,
-// nested canvases included, is drawn with it.
-void collectCanvases(const Node& node, std::vector<const Canvas*>& out) {
-    if (!node.activeInHierarchy())
-        return;
-    if (const Canvas* canvas = node.getComponent<Canvas>(); canvas && canvas->isActiveAndEnabled()) {
-        out.push_back(canvas);
-        return;
-    }
-    for (size_t i = 0; i < node.childCount(); ++i)
-        collectCanvases(*node.child(i), out);
-}
-} // namespace
-
 bool SdlRenderer::render(const Engine& engine) {
-    m_canvases.clear();
-    for (size_t i = 0; i < engine.rootCount(); ++i)
-        collectCanvases(*engine.root(i), m_canvases);
+    DrawOrder::drawnCanvases(engine, m_canvases);
     return render(m_canvases);
 }
 

@@ -19,13 +19,20 @@ TEST(InputScript, ReadsEveryCommand) {
                                                  "3 resume\n"
                                                  "4 send NativeReceiver OnDeviceInfo {\"uuid\": \"a b\"}\n"
                                                  "5 shot out/first shot.png\n"
-                                                 "6 quit\n",
+                                                 "6 quit\n"
+                                                 "7 tapnode UIHall/TopBar/btn_money\n"
+                                                 "7 pressnode Row 12/Button\n"
+                                                 "7 releasenode Button\n"
+                                                 "8 dragnode Scroll View/Viewport -20 -900.5 0.25\n"
+                                                 "9 tree out/hall tree.json\n",
                                                  "script.txt");
     ASSERT_FALSE(parsed.error) << *parsed.error;
     const auto& c = parsed.commands;
-    ASSERT_EQ(c.size(), 11u);
-    const Kind kinds[] = {Kind::Tap,   Kind::Press,  Kind::Move, Kind::Release, Kind::Drag, Kind::Wheel,
-                          Kind::Pause, Kind::Resume, Kind::Send, Kind::Shot,    Kind::Quit};
+    ASSERT_EQ(c.size(), 16u);
+    const Kind kinds[] = {Kind::Tap,       Kind::Press,       Kind::Move,     Kind::Release,
+                          Kind::Drag,      Kind::Wheel,       Kind::Pause,    Kind::Resume,
+                          Kind::Send,      Kind::Shot,        Kind::Quit,     Kind::TapNode,
+                          Kind::PressNode, Kind::ReleaseNode, Kind::DragNode, Kind::Tree};
     for (size_t i = 0; i < c.size(); ++i)
         EXPECT_EQ(c[i].kind, kinds[i]) << i;
     EXPECT_EQ(c[0].line, 3);
@@ -44,6 +51,15 @@ TEST(InputScript, ReadsEveryCommand) {
     EXPECT_EQ(c[8].text, "{\"uuid\": \"a b\"}");
     EXPECT_EQ(c[9].text, "out/first shot.png");
     EXPECT_EQ(c[10].line, 13);
+    // Node paths take the rest of the line, so names may hold blanks.
+    EXPECT_EQ(c[11].path, "UIHall/TopBar/btn_money");
+    EXPECT_EQ(c[12].path, "Row 12/Button");
+    EXPECT_EQ(c[13].path, "Button");
+    EXPECT_EQ(c[14].path, "Scroll View/Viewport");
+    EXPECT_EQ(c[14].x2, -20);
+    EXPECT_EQ(c[14].y2, -900.5f);
+    EXPECT_EQ(c[14].seconds, 0.25);
+    EXPECT_EQ(c[15].text, "out/hall tree.json");
 }
 
 TEST(InputScript, ReportsTheFirstMalformedLineByNumber) {
@@ -68,6 +84,14 @@ TEST(InputScript, ReportsTheFirstMalformedLineByNumber) {
         {"1 send NativeReceiver\n", "s.txt:1: send needs NODE METHOD TEXT"},
         {"1 shot\n", "s.txt:1: shot needs FILE.png"},
         {"\n\n\n1 quit 0\n", "s.txt:4: quit takes no arguments"},
+        {"1 tapnode\n", "s.txt:1: tapnode needs PATH"},
+        {"1 pressnode /UIHall\n", "s.txt:1: pressnode needs PATH (node names joined by \"/\")"},
+        {"1 releasenode UIHall//btn\n", "s.txt:1: releasenode needs PATH (node names joined by \"/\")"},
+        {"1 tapnode TopBar/\n", "s.txt:1: tapnode needs PATH (node names joined by \"/\")"},
+        {"1 dragnode Scroll 0 -300\n", "s.txt:1: dragnode needs PATH DX DY SECONDS"},
+        {"1 dragnode 0 -300 0.5\n", "s.txt:1: dragnode needs PATH DX DY SECONDS"},
+        {"1 dragnode Scroll 0 -300 -1\n", "s.txt:1: dragnode needs PATH DX DY SECONDS"},
+        {"1 tree\n", "s.txt:1: tree needs FILE.json"},
     };
     for (const auto& c : cases) {
         const ParsedScript parsed = parseInputScript(c.text, "s.txt");

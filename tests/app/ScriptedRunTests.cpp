@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -10,8 +11,9 @@ extern char** environ;
 
 namespace {
 
-// Runs the velnor program with these arguments in a fresh data folder and
-// returns its exit status; its standard error goes to `stderrText`.
+// Runs the velnor program with these arguments in the folder, with a fresh
+// data folder inside it, and returns its exit status; its standard error goes
+// to `stderrText`.
 int runVelnor(const TempFolder& folder, std::vector<std::string> arguments, std::string& stderrText) {
     arguments.insert(arguments.begin(), {VELNOR_BINARY, "--data-dir", (folder / "data").string()});
     std::vector<char*> argv;
@@ -23,6 +25,7 @@ int runVelnor(const TempFolder& folder, std::vector<std::string> arguments, std:
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, VELNOR_BINARY, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -37,6 +40,23 @@ int runVelnor(const TempFolder& folder, std::vector<std::string> arguments, std:
 std::shared_ptr<Texture> picture(const std::filesystem::path& file) {
     auto loaded = ImageFile::load(file, file.filename().string());
     return loaded.ok() ? loaded.value() : nullptr;
+}
+
+using Json = nlohmann::json;
+
+Json readTree(const std::filesystem::path& file) {
+    return Json::parse(readBytes(file), nullptr, false);
+}
+
+// The active node whose path ends with `suffix`; null when there is none.
+const Json* activeNode(const Json& tree, const std::string& suffix) {
+    for (const auto& node : tree["nodes"]) {
+        const std::string path = node["path"];
+        if (node["active"] == true && path.size() >= suffix.size() &&
+            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return &node;
+    }
+    return nullptr;
 }
 
 // The pixels of rows [top, bottom) of a picture.
@@ -126,6 +146,86 @@ TEST(ScriptedRun, BadOptionsAndScenesStopWithStatusTwo) {
     EXPECT_NE(errors.find("there is no scene \"Nowhere\""), std::string::npos) << errors;
     EXPECT_EQ(runVelnor(folder, {"--headless", "--input", (folder / "missing.txt").string()}, errors), 2);
     EXPECT_NE(errors.find("cannot read the input script"), std::string::npos) << errors;
+}
+
+TEST(ScriptedRun, NodeCommandsTapAndDragNodesAtAnyWindowShape) {
+    TempFolder folder;
+    // A taller shape than the design's: every row sits lower on the screen
+    // than at 1080 x 1920 in pixels, but no script line changes.
+    writeBytes(folder / "script.txt", "0.5 tree start.json\n"
+                                      "0.6 tapnode Row1/Button\n"
+                                      "0.8 pressnode Row2/Button\n"
+                                      "0.9 releasenode Row2/Button\n"
+                                      "1 tapnode DarkRows\n"
+                                      "1.2 dragnode Row2/Text 0 -600 0.4\n"
+                                      "2.5 tree scrolled.json\n"
+                                      "2.6 quit\n");
+    std::string errors;
+    ASSERT_EQ(
+        runVelnor(folder,
+                  {"--headless", "--window", "540x1200", "--scene", "TestScroll", "--input", "script.txt"},
+                  errors),
+        0)
+        << errors;
+    const std::string log = readBytes(folder / "data/velnor.log");
+    EXPECT_NE(log.find("TestScrollScene: Tapped Row1"), std::string::npos) << log;
+    EXPECT_NE(log.find("TestScrollScene: Tapped Row2"), std::string::npos) << log;
+    EXPECT_NE(log.find("TestScrollScene: Dark rows"), std::string::npos) << log;
+
+    const Json start = readTree(folder / "start.json");
+    const Json scrolled = readTree(folder / "scrolled.json");
+    ASSERT_TRUE(start.is_object() && scrolled.is_object());
+    EXPECT_EQ(start["canvas"], (Json{{"width", 1080}, {"height", 2400}}));
+    const Json* toggleBefore = activeNode(start, "Header/DarkRows");
+    const Json* toggleAfter = activeNode(scrolled, "Header/DarkRows");
+    const Json* scroll = activeNode(start, "TestScroll/Scroll");
+    const Json* rowBefore = activeNode(start, "Content/Row1");
+    const Json* rowAfter = activeNode(scrolled, "Content/Row1");
+    ASSERT_TRUE(toggleBefore && toggleAfter && scroll && rowBefore && rowAfter);
+    EXPECT_EQ((*toggleBefore)["isOn"], false);
+    EXPECT_EQ((*toggleAfter)["isOn"], true);
+    EXPECT_EQ((*scroll)["rect"], (Json{{"x", 24}, {"y", 264}, {"width", 1032}, {"height", 2400 - 264 - 24}}));
+    // The drag moved the list up by at least its length.
+    EXPECT_LT((*rowAfter)["rect"]["y"].get<double>(), (*rowBefore)["rect"]["y"].get<double>() - 600);
+}
+
+TEST(ScriptedRun, FailingNodeAndTreeCommandsNameTheirLine) {
+    TempFolder folder;
+    std::string errors;
+    writeBytes(folder / "script.txt", "0.5 tapnode Row1/Button\n"
+                                      "# the sample row is never active\n"
+                                      "1 tapnode Content/Sample\n"
+                                      "1.5 shot never.png\n");
+    EXPECT_EQ(runVelnor(folder, {"--headless", "--scene", "TestScroll", "--input", "script.txt"}, errors), 3);
+    EXPECT_NE(errors.find("script.txt:3: no active node on screen matches \"Content/Sample\""),
+              std::string::npos)
+        << errors;
+    EXPECT_FALSE(std::filesystem::exists(folder / "never.png"));
+
+    // A tree that cannot be written fails the run once it is over.
+    writeBytes(folder / "script.txt", "0.5 tree missing/tree.json\n"
+                                      "1 tree tree.json\n"
+                                      "1.5 quit\n");
+    EXPECT_EQ(runVelnor(folder, {"--headless", "--scene", "TestScroll", "--input", "script.txt"}, errors), 1);
+    EXPECT_NE(errors.find("script.txt:1: cannot write the UI tree to missing/tree.json"), std::string::npos)
+        << errors;
+    EXPECT_TRUE(std::filesystem::exists(folder / "tree.json"));
+}
+
+TEST(ScriptedRun, ExampleWalkTapsThroughTheScreensHeadless) {
+    TempFolder folder;
+    std::string errors;
+    ASSERT_EQ(runVelnor(folder, {"--headless", "--input", VELNOR_EXAMPLES "/walk.txt"}, errors), 0) << errors;
+    const Json loading = readTree(folder / "loading.json");
+    const Json alert = readTree(folder / "alert.json");
+    const Json closed = readTree(folder / "closed.json");
+    EXPECT_TRUE(activeNode(loading, "UIStart/Progress/percentText"));
+    EXPECT_FALSE(activeNode(loading, "UIAlert"));
+    EXPECT_TRUE(activeNode(alert, "UIAlert/Panel/Buttons/btn_ok"));
+    EXPECT_TRUE(activeNode(closed, "UIStart/Progress/percentText"));
+    EXPECT_FALSE(activeNode(closed, "UIAlert"));
+    for (const char* shot : {"loading.png", "alert.png", "closed.png"})
+        EXPECT_TRUE(picture(folder / shot)) << shot;
 }
 
 } // namespace

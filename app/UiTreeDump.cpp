@@ -1,0 +1,116 @@
+#include "app/UiTreeDump.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+#include "engine/device/Screen.h"
+#include "engine/res/Sprite.h"
+#include "engine/text/Utf16.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Hundredths are enough to compare with a layout and keep float noise out.
+double rounded(float value) {
+    // Adding zero turns -0 into 0.
+    return std::round(double(value) * 100) / 100 + 0.0;
+}
+
+template <class T>
+const T* enabledComponent(const Node& node) {
+    const T* component = node.getComponent<T>();
+    return component && component->enabled() ? component : nullptr;
+}
+
+// The characters that fit in the rectangle. Where the text is cut, the cut
+// follows a line's trailing blanks and break, which show nothing.
+std::string laidOutText(const Text& text) {
+    const TextLayout& layout = text.layout();
+    if (layout.visibleCharacterCount() >= layout.characterCount())
+        return layout.text();
+    std::string_view shown = utf16Prefix(layout.text(), layout.visibleCharacterCount());
+    while (!shown.empty() && std::string_view(" \t\r\n").find(shown.back()) != std::string_view::npos)
+        shown.remove_suffix(1);
+    return std::string(shown);
+}
+
+Json canvasRect(const RectTransform& rect, const Canvas& canvas) {
+    const Rect world = rect.worldRect();
+    return {{"x", rounded(world.x)},
+            {"y", rounded(canvas.size().y - world.yMax())},
+            {"width", rounded(world.width)},
+            {"height", rounded(world.height)}};
+}
+
+Json describeNode(const Node& node) {
+    Json entry = {{"name", node.name()}, {"path", node.path()}, {"active", node.activeInHierarchy()}};
+    const RectTransform* rect = RectTransform::of(&node);
+    if (const Canvas* canvas = Canvas::of(&node); rect && canvas)
+        entry["rect"] = canvasRect(*rect, *canvas);
+    if (const auto* text = enabledComponent<Text>(node))
+        entry["text"] = laidOutText(*text);
+    if (const auto* toggle = enabledComponent<Toggle>(node))
+        entry["isOn"] = toggle->isOn();
+    if (const auto* image = enabledComponent<Image>(node)) {
+        Json description = Json::object();
+        if (image->sprite())
+            description["sprite"] = image->sprite()->name();
+        description["color"] = image->color().withAlpha(1).toHex();
+        entry["image"] = std::move(description);
+    }
+    if (const auto* group = enabledComponent<CanvasGroup>(node))
+        entry["groupAlpha"] = rounded(group->alpha());
+    return entry;
+}
+
+void describeSubtree(const Node& node, Json& nodes) {
+    // A canvas follows the screen's size lazily, and the rectangles below it
+    // with it; its ancestors were fitted before it.
+    if (const Canvas* canvas = node.getComponent<Canvas>())
+        canvas->fitToScreen();
+    nodes.push_back(describeNode(node));
+    for (size_t i = 0; i < node.childCount(); ++i)
+        describeSubtree(*node.child(i), nodes);
+}
+
+} // namespace
+
+namespace UiTreeDump {
+
+Json describe(const Engine& engine) {
+    const float scale = float(Screen::width()) / Canvas::designWidth;
+    Json nodes = Json::array();
+    for (size_t i = 0; i < engine.rootCount(); ++i)
+        describeSubtree(*engine.root(i), nodes);
+    return {
+        {"screen", {{"width", Screen::width()}, {"height", Screen::height()}}},
+        {"canvas", {{"width", rounded(Canvas::designWidth)}, {"height", rounded(Screen::height() / scale)}}},
+        {"nodes", std::move(nodes)}};
+}
+
+DeviceStatus write(const Engine& engine, const std::filesystem::path& file) {
+    // Names and texts come from outside; bytes that are not UTF-8 are replaced rather than refused.
+    const std::string text = describe(engine).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (out)
+        out.write(text.data(), std::streamsize(text.size()));
+    if (out)
+        out.close();
+    if (!out)
+        return DeviceError{"cannot write the UI tree to " + file.string() + ": " + std::strerror(errno)};
+    return {};
+}
+
+} // namespace UiTreeDump
