@@ -101,8 +101,10 @@ Routine Runner::load() {
 void Runner::OnLoadComplete(int, const Args&) {
     Debug::Log("OnLoadComplete");
     node()->engine().scenes().loadScene("Hall");
-    UIManager::CloseUI<UIStart>();
-    UIManager::OpenUI("UIHall");
+    // The loading screen stays up when the hall cannot open, so that the user
+    // is never left facing an empty screen.
+    if (UIManager::OpenUI("UIHall"))
+        UIManager::CloseUI<UIStart>();
 }
 
 void Runner::OnApplicationPause(bool pause) {

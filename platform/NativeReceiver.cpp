@@ -5,6 +5,7 @@
 #include "core/PayManager.h"
 #include "core/PhoneInfo.h"
 #include "engine/core/Log.h"
+#include "ui/framework/UIAlert.h"
 
 #include <algorithm>
 #include <limits>
@@ -136,7 +137,7 @@ void NativeReceiver::notifySetting(const std::string& state) {
 
 void NativeReceiver::notifyUnfinishedOrder(const std::string&) {
     Debug::Log("通知处理未完成订单");
-    NotBuilt::log("UIAlert.ShowAlert(\"You have unfinished order,we will process it for you now.\")");
+    UIAlert::ShowAlert("You have unfinished order,we will process it for you now.");
 }
 
 void NativeReceiver::GooglePayResult(const std::string& purchaseData) {

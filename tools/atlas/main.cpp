@@ -1,12 +1,13 @@
 // velnor-atlas SOURCE_FOLDER OUTPUT
 //
-// Packs every PNG file of SOURCE_FOLDER into OUTPUT.png and describes it in
+// Packs every PNG and SVG file of SOURCE_FOLDER into OUTPUT.png (a drawing at
+// the width and height its SVG gives) and describes it in
 // OUTPUT.json, the atlas format that Resources::loadAtlas reads:
 //
 //   {"texture": "atlas1.png", "width": 256, "height": 128,
 //    "sprites": [{"name": "panel", "rect": [x, y, w, h], "border": [left, bottom, right, top]}]}
 //
-// Sprite names are the file names without ".png"; rectangles are in pixels
+// Sprite names are the file names without extension; rectangles are in pixels
 // from the top-left corner. An optional SOURCE_FOLDER/borders.json gives
 // nine-slice borders by sprite name: {"panel": [24, 24, 24, 24]}. The edge
 // pixels of each sprite are repeated into its padding, so that filtered
@@ -92,11 +93,12 @@ int pack(const std::filesystem::path& source, const std::filesystem::path& outpu
 
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(source))
-        if (entry.is_regular_file() && entry.path().extension() == ".png")
+        if (entry.is_regular_file() &&
+            (entry.path().extension() == ".png" || entry.path().extension() == ".svg"))
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     if (files.empty())
-        return fail("no PNG files in " + source.string());
+        return fail("no PNG or SVG files in " + source.string());
 
     std::map<std::string, Picture> pictures;
     std::vector<PackedRect> rects;
@@ -157,7 +159,7 @@ int pack(const std::filesystem::path& source, const std::filesystem::path& outpu
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fputs("Usage: velnor-atlas SOURCE_FOLDER OUTPUT\n"
-                   "Packs SOURCE_FOLDER/*.png into OUTPUT.png and OUTPUT.json.\n",
+                   "Packs SOURCE_FOLDER/*.png and *.svg into OUTPUT.png and OUTPUT.json.\n",
                    stderr);
         return 2;
     }

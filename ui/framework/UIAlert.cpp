@@ -1,0 +1,55 @@
+#include "ui/framework/UIAlert.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/res/ComponentRegistry.h"
+#include "engine/ui/Text.h"
+#include "ui/framework/BoxedText.h"
+#include "ui/framework/UIManager.h"
+#include "ui/framework/WaitManager.h"
+
+VELNOR_COMPONENT(UIAlert, inherits<UIWindow>(), field("content", &UIAlert::content),
+                 field("btn_ok", &UIAlert::btn_ok), field("btn_ok_small", &UIAlert::btn_ok_small),
+                 field("btn_cancel", &UIAlert::btn_cancel), method("doAction", &UIAlert::doAction));
+
+namespace {
+
+void setShown(const Ref<Node>& node, bool shown) {
+    if (node)
+        node->setActive(shown);
+}
+
+} // namespace
+
+void UIAlert::ShowAlert(std::string msg, bool showCancel, std::function<void()> callback) {
+    UIManager::OpenUI<UIAlert>(Args{std::move(msg), showCancel}, std::move(callback));
+}
+
+void UIAlert::ShowUI(const Args& paramArr, std::function<void()> callback) {
+    Debug::Log("Alert ShowUI paramArr=" + BoxedText::of(paramArr));
+    if (paramArr.empty())
+        Debug::LogError("UIAlert: shown without a message");
+    if (Text* text = content.get())
+        text->setText(paramArr.empty() ? std::string() : BoxedText::of(paramArr[0]));
+    showCancel = false;
+    if (paramArr.size() >= 2) {
+        if (const bool* cancel = std::any_cast<bool>(&paramArr[1]))
+            showCancel = *cancel;
+        else
+            Debug::LogError("UIAlert: the second argument is not a bool: " + BoxedText::of(paramArr[1]));
+    }
+    ok_action = std::move(callback);
+    setShown(btn_ok, !showCancel);
+    setShown(btn_ok_small, showCancel);
+    setShown(btn_cancel, showCancel);
+    WaitManager::EndWait();
+}
+
+void UIAlert::doAction() {
+    // Taken out first: the action may show an alert, which replaces ok_action.
+    const std::function<void()> action = std::move(ok_action);
+    ok_action = nullptr;
+    if (action)
+        action();
+    CloseUI();
+}

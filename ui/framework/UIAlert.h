@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/core/Object.h"
+#include "ui/framework/UIWindow.h"
+
+#include <functional>
+#include <string>
+
+class Node;
+class Text;
+
+// One message with an OK button, or with OK and Cancel, and an optional
+// action that confirming runs. There is at most one alert: showing another
+// while one is open re-shows the open one, dropping its earlier action.
+// Showing an alert ends the wait overlay. Its template binds the OK buttons to
+// doAction and Cancel to CloseUI.
+class UIAlert : public UIWindow {
+public:
+    Ref<Text> content;
+    std::function<void()> ok_action;
+    bool showCancel = false;
+    // The one-button form's OK, and the two-button form's OK and Cancel.
+    Ref<Node> btn_ok;
+    Ref<Node> btn_ok_small;
+    Ref<Node> btn_cancel;
+
+    static void ShowAlert(std::string msg, bool showCancel = false, std::function<void()> callback = {});
+
+    // [message, show Cancel (bool, optional)] and the confirm action.
+    void ShowUI(const Args& paramArr, std::function<void()> callback) override;
+    // Runs the confirm action, then closes the alert.
+    void doAction();
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/core/Object.h"
+#include "ui/framework/UIWindow.h"
+
+class Node;
+
+// The wait overlay shown while a purchase is under way: it dims and blocks the
+// screens beneath, and its icon turns 5 degrees clockwise every frame.
+class UIWait : public UIWindow {
+public:
+    static constexpr float degreesPerFrame = -5;
+
+    Ref<Node> icon;
+
+protected:
+    void Update() override;
+};
