@@ -32,3 +32,16 @@ function(velnor_test name folder)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "VELNOR_ASSETS=${PROJECT_SOURCE_DIR}/assets:${VELNOR_BUILT_ASSETS}")
 endfunction()
+
+# Component classes register themselves from their own object files, which
+# nothing else references; a program that instantiates templates links the
+# libraries holding them whole, so that every class is found by name. Members
+# already loaded this way are not loaded again in the ordinary link order.
+set(VELNOR_COMPONENT_LIBRARIES engine_res engine_ui core platform ui_widgets ui_framework ui_screens)
+function(velnor_link_whole target)
+    set(archives "")
+    foreach(library IN LISTS ARGN)
+        string(APPEND archives " $<TARGET_FILE:${library}>")
+    endforeach()
+    target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive${archives} -Wl,--no-whole-archive")
+endfunction()

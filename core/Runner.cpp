@@ -101,10 +101,8 @@ Routine Runner::load() {
 void Runner::OnLoadComplete(int, const Args&) {
     Debug::Log("OnLoadComplete");
     node()->engine().scenes().loadScene("Hall");
-    // The loading screen stays up when the hall cannot open, so that the user
-    // is never left facing an empty screen.
-    if (UIManager::OpenUI("UIHall"))
-        UIManager::CloseUI<UIStart>();
+    UIManager::CloseUI<UIStart>();
+    UIManager::OpenUI("UIHall");
 }
 
 void Runner::OnApplicationPause(bool pause) {

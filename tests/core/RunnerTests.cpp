@@ -11,6 +11,8 @@
 #include "engine/core/Time.h"
 #include "tests/platform/AppTestState.h"
 #include "tests/platform/FakeHost.h"
+#include "ui/framework/UIManager.h"
+#include "ui/screens/UIStart.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -149,14 +151,14 @@ TEST_F(RunnerTest, LoadStagesRunInOrderATenthOfASecondApart) {
 }
 
 TEST_F(RunnerTest, LoadCompleteChangesToTheHallSceneAndStopsWithTheRunner) {
+    // The loading screen announces load-complete by itself once its bar is full.
     run(3.0);
-    EventBus::global().send(MyEvent::LOAD_COMPLETE, Args{});
     EXPECT_EQ(countLines(m_log, "OnLoadComplete"), 1);
     run(frame);
     EXPECT_EQ(m_engine.scenes().activeSceneName(), "Hall");
     ASSERT_TRUE(Runner::hasInstance()) << "the runner survives the scene change";
-    EXPECT_TRUE(m_log.contains(LogLevel::Info, "UIManager.CloseUI<UIStart>()"));
-    EXPECT_TRUE(m_log.contains(LogLevel::Info, "UIManager.OpenUI<UIHall>()"));
+    EXPECT_EQ(UIManager::GetWindow<UIStart>(), nullptr);
+    EXPECT_FALSE(m_log.contains(LogLevel::Error, "未找到")) << "the hall opened";
 
     sendToReceiver("cdnIP", "10.1.2.3");
     run(frame);

@@ -6,6 +6,8 @@
 #include "platform/NativeReceiver.h"
 #include "tests/platform/AppTestState.h"
 #include "tests/platform/FakeHost.h"
+#include "ui/framework/UIPrefabDic.h"
+#include "ui/framework/UIRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,11 @@ using Texts = std::vector<std::string>;
 
 class NativeReceiverTest : public ::testing::Test {
 protected:
-    void SetUp() override { NativeReceiver::Init(); }
+    void SetUp() override {
+        UIPrefabDic::Init();
+        UIRoot::Init();
+        NativeReceiver::Init();
+    }
 
     // Delivers a host message through the engine and returns the lines it logged.
     std::vector<LogCapture::Line> deliver(const std::string& method, const std::string& payload) {
@@ -110,8 +116,8 @@ TEST_F(NativeReceiverTest, EveryHostMessageIsHandled) {
         {"notifySetting", "0", {"获取到手机通知状态是0", "系统通知状态为关闭"}, std::nullopt},
         {"notifyUnfinishedOrder",
          "ignored",
-         {"通知处理未完成订单",
-          "not built yet: UIAlert.ShowAlert(\"You have unfinished order,we will process it for you now.\")"},
+         {"通知处理未完成订单", "调用ShowUI",
+          "Alert ShowUI paramArr=[\"You have unfinished order,we will process it for you now.\", False]"},
          std::nullopt},
         {"GooglePayResult",
          "x_###_R_###_S_###_N_###_P",

@@ -164,7 +164,8 @@ TEST(BuiltAtlas, HoldsEverySourcePicture) {
     const auto borders = nlohmann::json::parse(bordersFile);
     size_t pictures = 0;
     for (const auto& entry : std::filesystem::directory_iterator(source)) {
-        if (entry.path().extension() != ".png")
+        // SVG drawings are rasterised by the same image loader the packer uses.
+        if (entry.path().extension() != ".png" && entry.path().extension() != ".svg")
             continue;
         ++pictures;
         const std::string name = entry.path().stem().string();
