@@ -187,8 +187,11 @@ bool drawCover(FT_Library library, const nlohmann::json& cover, int width, int h
     }
 
     const int margin = width / 10;
-    canvas.fillRect(margin / 2, margin / 2, width - margin, 3, *accent);
-    canvas.fillRect(margin / 2, height - margin / 2 - 3, width - margin, 3, *accent);
+    // Rules keep their weight relative to the picture at any size.
+    const int frameRule = std::max(2, height / 130);
+    const int titleRule = std::max(2, height / 200);
+    canvas.fillRect(margin / 2, margin / 2, width - margin, frameRule, *accent);
+    canvas.fillRect(margin / 2, height - margin / 2 - frameRule, width - margin, frameRule, *accent);
 
     const auto lines = wrap(title, decodeUtf8(cover.value("title", "")), width - 2 * margin);
     const int blockHeight = static_cast<int>(lines.size()) * title.lineHeight();
@@ -198,7 +201,7 @@ bool drawCover(FT_Library library, const nlohmann::json& cover, int width, int h
         baseline += title.lineHeight();
     }
     const int ruleY = baseline - title.lineHeight() + title.lineHeight() / 2;
-    canvas.fillRect(width / 2 - margin, ruleY, 2 * margin, 2, *accent);
+    canvas.fillRect(width / 2 - margin, ruleY, 2 * margin, titleRule, *accent);
 
     const std::u32string foot = decodeUtf8(cover.value("note", ""));
     note.draw(canvas, foot, (width - note.width(foot)) / 2, height - margin - note.lineHeight() / 2, *ink);

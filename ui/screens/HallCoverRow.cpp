@@ -1,0 +1,89 @@
+#include "ui/screens/HallCoverRow.h"
+
+#include "core/Book.h"
+#include "core/CoverKit.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "ui/screens/UIHall.h"
+
+#include <cassert>
+#include <utility>
+
+namespace {
+
+void setShown(const Ref<Node>& node, bool shown) {
+    if (Node* target = node.get())
+        target->setActive(shown);
+}
+
+// The row's touch callbacks hold the row; the row goes when its nodes do.
+void onTap(const Ref<Node>& node, const std::shared_ptr<HallCoverRow>& row, void (*action)(HallCoverRow&)) {
+    if (Node* target = node.get())
+        Tool::GetTouch(target, true)->end = [row, action](PointerEvent&) { action(*row); };
+}
+
+} // namespace
+
+HallCoverRow::HallCoverRow(CoverKit* kit, std::shared_ptr<Book> book, UIHall* hall)
+    : m_kit(kit)
+    , m_book(std::move(book))
+    , m_hall(hall) {
+    assert(kit && m_book && hall);
+}
+
+void HallCoverRow::wire(const std::shared_ptr<HallCoverRow>& row) {
+    const CoverKit* kit = row->kit();
+    onTap(kit->expand_arrow, row, [](HallCoverRow& self) { self.expand(); });
+    onTap(kit->shrink_arrow, row, [](HallCoverRow& self) { self.collapse(); });
+    onTap(kit->node(), row, [](HallCoverRow& self) {
+        if (UIHall* hall = self.m_hall.get())
+            hall->showBookDetail(self);
+    });
+    onTap(kit->btn_play, row, [](HallCoverRow& self) {
+        if (UIHall* hall = self.m_hall.get())
+            hall->openReader(self.m_book);
+    });
+}
+
+void HallCoverRow::expand() {
+    Debug::Log("展开");
+    reshape(Shape::Expanded);
+}
+
+void HallCoverRow::collapse() {
+    Debug::Log("收起");
+    reshape(Shape::Collapsed);
+}
+
+void HallCoverRow::reshape(Shape shape) {
+    CoverKit* kit = m_kit.get();
+    UIHall* hall = m_hall.get();
+    if (!kit || !hall)
+        return;
+    const bool expanded = shape == Shape::Expanded;
+    setShown(kit->expand_arrow, !expanded);
+    setShown(kit->shrink_arrow, expanded);
+    const float growth = expanded ? m_expandAmount : 0;
+    if (Text* desc = kit->desc.get()) {
+        RectTransform::of(desc->node())->setSizeWithCurrentAnchors(Axis::Vertical, descHeight + growth);
+        hall->SetTextWithEllipsis(desc, m_book->desc);
+    }
+    if (const Text* chapter = kit->chapter.get())
+        RectTransform::of(chapter->node())
+            ->setInsetAndSizeFromParentEdge(Edge::Bottom, chapterInset + growth, 0);
+}
+
+const Tool::Touch::PointerCallback::Function& HallCoverRow::detailPlayCallback() {
+    if (!m_detailPlay) {
+        m_detailPlay = [hall = m_hall, book = m_book](PointerEvent&) {
+            UIHall* window = hall.get();
+            if (!window)
+                return;
+            setShown(window->book_detail_panel, false);
+            window->openReader(book);
+        };
+    }
+    return m_detailPlay;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/core/Object.h"
+#include "ui/widgets/Touch.h"
+
+#include <memory>
+
+class CoverKit;
+class UIHall;
+struct Book;
+
+// One cover row of the hall with what its callbacks need: the row's holder,
+// its book, the hall, and how far expanding grows the description.
+class HallCoverRow {
+public:
+    // The collapsed description's height, and the progress label's inset
+    // from the row's bottom edge, in UI units. Expanding adds expandAmount to
+    // both, so that the label keeps its place while the row grows.
+    static constexpr float descHeight = 107;
+    static constexpr float chapterInset = 430;
+    static constexpr float defaultExpandAmount = 350;
+
+    HallCoverRow(CoverKit* kit, std::shared_ptr<Book> book, UIHall* hall);
+
+    CoverKit* kit() const { return m_kit.get(); }
+    const std::shared_ptr<Book>& book() const { return m_book; }
+
+    // Wires the row's arrows, the row itself and its play button.
+    static void wire(const std::shared_ptr<HallCoverRow>& row);
+
+    void expand();
+    void collapse();
+    // The detail panel's play button for this row's book: made on the
+    // first call and the same function on every later one.
+    const Tool::Touch::PointerCallback::Function& detailPlayCallback();
+
+private:
+    enum class Shape { Collapsed, Expanded };
+
+    void reshape(Shape shape);
+
+    Ref<CoverKit> m_kit;
+    std::shared_ptr<Book> m_book;
+    Ref<UIHall> m_hall;
+    float m_expandAmount = defaultExpandAmount;
+    Tool::Touch::PointerCallback::Function m_detailPlay;
+};
