@@ -154,7 +154,8 @@ int runApp(Engine& engine, const Options& options) {
     Run run(engine, options, renderer);
     std::optional<ScriptPlayer> script;
     if (options.inputScript)
-        script.emplace(std::move(commands), [&](const std::string& file) { return run.writeShot(file); });
+        script.emplace(std::move(commands), options.inputScript->string(),
+                       [&](const std::string& file) { return run.writeShot(file); });
 
     // The scene is built once the picture, and with it the screen, has its size.
     engine.scenes().loadScene(scene);
@@ -163,8 +164,8 @@ int runApp(Engine& engine, const Options& options) {
         window ? runWindowed(engine, *window, run, player) : runHeadless(engine, options, run, player);
     if (options.screenshot && !run.writeShot(*options.screenshot))
         status = 1;
-    if (script && script->failed())
-        status = 1;
+    if (script && script->status() != 0)
+        status = script->status();
     return status;
 }
 
