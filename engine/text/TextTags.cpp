@@ -1,5 +1,7 @@
 #include "engine/text/TextTags.h"
 
+#include "engine/core/HexDigit.h"
+
 #include <optional>
 
 namespace {
@@ -7,16 +9,6 @@ namespace {
 constexpr std::string_view kColorOpen = "<color=#";
 constexpr std::string_view kColorClose = "</color>";
 constexpr std::string_view kQuadOpen = "<quad";
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Six or eight hex digits: red, green, blue and an optional alpha.
 std::optional<TextColor> parseHexColor(std::string_view digits) {

@@ -1,21 +1,12 @@
 #include "engine/ui/Geometry.h"
 
+#include "engine/core/HexDigit.h"
 #include "engine/core/Log.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace {
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 int toByte(float channel) {
     const float clamped = channel < 0 ? 0 : (channel > 1 ? 1 : channel);
     return static_cast<int>(std::lround(clamped * 255));
