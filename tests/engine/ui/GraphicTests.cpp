@@ -1,3 +1,4 @@
+#include "BoxNode.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/device/Screen.h"
@@ -29,12 +30,7 @@ protected:
 
     // A box of the canvas given by its left, bottom, width and height in units.
     RectTransform* box(const char* name, Node* parent, float left, float bottom, float width, float height) {
-        RectTransform* rect = RectTransform::of(UiNode::create(name, parent ? parent : canvas->node()));
-        rect->setAnchors({0, 0}, {0, 0});
-        rect->setPivot({0, 0});
-        rect->setAnchoredPosition({left, bottom});
-        rect->setSizeDelta({width, height});
-        return rect;
+        return makeBox(name, parent ? parent : canvas->node(), left, bottom, width, height);
     }
     Image* image(const char* name, Node* parent, float left, float bottom, float width, float height) {
         return box(name, parent, left, bottom, width, height)->node()->addComponent<Image>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoxNode.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/device/Screen.h"
@@ -27,12 +28,7 @@ protected:
 
     // A node whose rectangle has its lower-left corner at (left, bottom) of the parent.
     RectTransform* box(const char* name, Node* parent, float left, float bottom, float width, float height) {
-        RectTransform* rect = RectTransform::of(UiNode::create(name, parent ? parent : canvas->node()));
-        rect->setAnchors({0, 0}, {0, 0});
-        rect->setPivot({0, 0});
-        rect->setAnchoredPosition({left, bottom});
-        rect->setSizeDelta({width, height});
-        return rect;
+        return makeBox(name, parent ? parent : canvas->node(), left, bottom, width, height);
     }
     // A box that pointer hit testing sees.
     Node* target(const char* name, Node* parent, float left, float bottom, float width, float height) {
