@@ -15,7 +15,7 @@ jobs=$(nproc)
 configure() { # folder, then cmake options
     local dir=$1
     shift
-    cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
+    cmake -S . -B "$dir" -G Ninja -Wno-dev -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
 }
 
 build_release() {

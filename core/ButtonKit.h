@@ -3,7 +3,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/Node.h"
 #include "engine/core/Object.h"
-#include "engine/res/ComponentRegistry.h"
 
 // On a button of the reader's bottom bar: the node that shows the button's
 // state (the label of a font-size button, the mark of a theme button).
@@ -11,5 +10,3 @@ class ButtonKit : public Component {
 public:
     Ref<Node> controlTarget;
 };
-
-VELNOR_COMPONENT(ButtonKit, field("controlTarget", &ButtonKit::controlTarget));

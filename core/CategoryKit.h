@@ -3,7 +3,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/Node.h"
 #include "engine/core/Object.h"
-#include "engine/res/ComponentRegistry.h"
 #include "engine/ui/Text.h"
 
 // One category label in the hall's book detail: the first label shows
@@ -14,6 +13,3 @@ public:
     Ref<Node> background2;
     Ref<Text> title;
 };
-
-VELNOR_COMPONENT(CategoryKit, field("background", &CategoryKit::background),
-                 field("background2", &CategoryKit::background2), field("title", &CategoryKit::title));

@@ -3,7 +3,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/Node.h"
 #include "engine/core/Object.h"
-#include "engine/res/ComponentRegistry.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -28,12 +27,3 @@ public:
     Ref<Image> up_line;
     Ref<Image> down_line;
 };
-
-VELNOR_COMPONENT(ChapterKit, field("title", &ChapterKit::title), field("content", &ChapterKit::content),
-                 field("unlock_group", &ChapterKit::unlock_group),
-                 field("btn_unlock", &ChapterKit::btn_unlock), field("percentText", &ChapterKit::percentText),
-                 field("unlock_icon", &ChapterKit::unlock_icon), field("lock_icon", &ChapterKit::lock_icon),
-                 field("check_auto_unlock", &ChapterKit::check_auto_unlock), field("mask", &ChapterKit::mask),
-                 field("turn_auto_text", &ChapterKit::turn_auto_text),
-                 field("background", &ChapterKit::background), field("up_line", &ChapterKit::up_line),
-                 field("down_line", &ChapterKit::down_line));
