@@ -120,7 +120,7 @@ BENCHMARK(BM_LayOutLongBook)->Unit(benchmark::kMillisecond)->Iterations(5);
 // The reference: each chapter text measured once at the row's text width.
 void BM_MeasureLongBookTextsOnce(benchmark::State& state) {
     TextSettings settings;
-    settings.font = FontLibrary::shared().font("serif");
+    settings.font = FontLibrary::instance().font("serif");
     settings.fontSize = kFontSize;
     settings.width = kTextWidth;
     TextLayout layout;

@@ -197,9 +197,9 @@ struct BareScene {
 
     BareScene() {
         ReadingScreen& screen = readingScreen();
-        DrawListBuilder builder(GlyphAtlas::shared());
+        DrawListBuilder builder(GlyphAtlas::instance());
         builder.build(*screen.canvas, list, kWidth, kHeight);
-        GlyphAtlas::shared().flush();
+        GlyphAtlas::instance().flush();
         surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer = SDL_CreateSoftwareRenderer(surface);
         for (const DrawBatch& batch : list.batches()) {

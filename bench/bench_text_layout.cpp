@@ -32,7 +32,7 @@ const std::string& chapterText() {
 
 TextSettings chapterSettings() {
     TextSettings settings;
-    settings.font = FontLibrary::shared().font("serif");
+    settings.font = FontLibrary::instance().font("serif");
     settings.fontSize = kFontSize;
     settings.width = kWidth;
     settings.height = 1920;
@@ -59,7 +59,7 @@ BENCHMARK(BM_TextLayout);
 // counts lines and keeps nothing.
 void BM_BareGreedyWrap(benchmark::State& state) {
     const std::string& text = chapterText();
-    const SizedFont& font = FontLibrary::shared().font("serif")->atSize(kFontSize);
+    const SizedFont& font = FontLibrary::instance().font("serif")->atSize(kFontSize);
     int lines = 0;
     for (auto _ : state) {
         lines = 1;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// Keys of the app's event bus (EventBus::global()). Every event carries an
+// Keys of the app's event bus (EventBus::instance()). Every event carries an
 // argument array, empty for the events without arguments:
 //
 //   LOAD_PERCENT        [int32_t percentage]    start-up -> loading screen

@@ -81,7 +81,7 @@ void Runner::afterGetDeviceInfo() {
     UIRoot::Init();
     Native::Init();
     UIManager::OpenUI<UIStart>();
-    EventBus::global().add(MyEvent::LOAD_COMPLETE, this, &Runner::OnLoadComplete);
+    EventBus::instance().add(MyEvent::LOAD_COMPLETE, this, &Runner::OnLoadComplete);
     startRoutine(load());
 }
 
@@ -91,7 +91,7 @@ Routine Runner::load() {
         stages[i].operation();
         Debug::Log("load stage " + std::string(stages[i].name) +
                    " done: " + std::to_string(stages[i].percent) + "%");
-        EventBus::global().send(MyEvent::LOAD_PERCENT, Args{stages[i].percent});
+        EventBus::instance().send(MyEvent::LOAD_PERCENT, Args{stages[i].percent});
         if (i + 1 < stages.size())
             co_await WaitForSeconds{0.1};
     }
@@ -112,5 +112,5 @@ void Runner::OnApplicationPause(bool pause) {
 }
 
 void Runner::OnDestroy() {
-    EventBus::global().remove(MyEvent::LOAD_COMPLETE, this, &Runner::OnLoadComplete);
+    EventBus::instance().remove(MyEvent::LOAD_COMPLETE, this, &Runner::OnLoadComplete);
 }

@@ -31,7 +31,7 @@ void ChapterAccess::unlockChapter(const std::shared_ptr<Chapter>& chapter) {
     UserData::addConsume(unlockPrice);
     chapter->havePay = true;
     LocalSaveManager::saveBookIntArrValue(GameData::currentBook->id, unlockKey, chapter->id);
-    EventBus::global().send(MyEvent::UNLOCK_CHAPTER, Args{chapter});
+    EventBus::instance().send(MyEvent::UNLOCK_CHAPTER, Args{chapter});
 }
 
 bool GameData::haveLockBefore(const Chapter& chapter) {

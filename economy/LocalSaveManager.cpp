@@ -17,7 +17,7 @@ constexpr std::string_view bookDataKey = "bookData";
 constexpr std::string_view bookIdKey = "bookId";
 
 Preferences* store() {
-    Preferences* preferences = Preferences::current();
+    Preferences* preferences = Preferences::instance();
     if (!preferences) {
         Debug::LogError("LocalSaveManager: no preference store is open");
     }

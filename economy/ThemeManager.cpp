@@ -16,13 +16,13 @@ void ThemeManager::Init() {
 
 void ThemeManager::setCurrentThemeColor(ThemeColor color) {
     themeColor = color;
-    EventBus::global().send(MyEvent::CHANGE_THEME_COLOR);
+    EventBus::instance().send(MyEvent::CHANGE_THEME_COLOR);
     LocalSaveManager::saveThemeColor(static_cast<int32_t>(color));
 }
 
 void ThemeManager::setCurrentFontSizeLevel(FontSizeLevel level) {
     chapterFontSizeLevel = level;
-    EventBus::global().send(MyEvent::CHANGE_FONT_SIZE);
+    EventBus::instance().send(MyEvent::CHANGE_FONT_SIZE);
     LocalSaveManager::saveFontSizeLevel(static_cast<int32_t>(level));
 }
 

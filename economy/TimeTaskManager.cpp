@@ -14,7 +14,7 @@
 
 void TimeTaskManager::Init() {
     node()->dontDestroyOnLoad();
-    EventBus& bus = EventBus::global();
+    EventBus& bus = EventBus::instance();
     bus.remove(MyEvent::GET_NETWORK_TIME, &TimeTaskManager::OnGetNetWorkTime);
     bus.add(MyEvent::GET_NETWORK_TIME, &TimeTaskManager::OnGetNetWorkTime);
     stopCountdown();
@@ -56,7 +56,7 @@ void TimeTaskManager::updateTime(const LocalDateTime& now) {
         }
         if (days > 0) {
             UserData::addTakeFreeMoney(IGlobal::freeTicketPerDay);
-            EventBus::global().send(MyEvent::CHANGE_MONEY);
+            EventBus::instance().send(MyEvent::CHANGE_MONEY);
             LocalSaveManager::saveTakeFreeTicketTime(
                 TimeUtil::DateTimeToSecond(TimeUtil::midnightAfter(now, 0)));
         }
@@ -72,7 +72,7 @@ void TimeTaskManager::updateTime(const LocalDateTime& now) {
 
 void TimeTaskManager::takeFreeTicket() {
     UserData::addTakeFreeMoney(IGlobal::freeTicketPerDay);
-    EventBus::global().send(MyEvent::CHANGE_MONEY);
+    EventBus::instance().send(MyEvent::CHANGE_MONEY);
     LocalSaveManager::saveTakeFreeTicketTime(TimeUtil::DateTimeToSecond(nextTime));
 }
 
@@ -82,7 +82,7 @@ void TimeTaskManager::OnDestroy() {
 
 void TimeTaskManager::requestNetworkTime() {
     NetworkTime::GetInstance().GetNetworkTimeAsync(
-        [](const LocalDateTime& time) { EventBus::global().send(MyEvent::GET_NETWORK_TIME, Args{time}); });
+        [](const LocalDateTime& time) { EventBus::instance().send(MyEvent::GET_NETWORK_TIME, Args{time}); });
 }
 
 void TimeTaskManager::stopCountdown() {
@@ -96,7 +96,7 @@ Routine TimeTaskManager::TimeCounter() {
     Debug::Log("开始倒计时");
     while (waitSecond >= 1) {
         --waitSecond;
-        EventBus::global().send(MyEvent::UPDATE_TIMER, Args{waitSecond});
+        EventBus::instance().send(MyEvent::UPDATE_TIMER, Args{waitSecond});
         co_await WaitForSeconds{1.0};
     }
     takeFreeTicket();

@@ -20,7 +20,7 @@ void load(int64_t& counter, std::string_view key) {
 
 void add(int64_t& counter, std::string_view key, int32_t change) {
     counter += change;
-    EventBus::global().send(MyEvent::CHANGE_MONEY);
+    EventBus::instance().send(MyEvent::CHANGE_MONEY);
     LocalSaveManager::saveIntUserData(key, counter);
 }
 

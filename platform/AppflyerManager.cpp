@@ -31,7 +31,7 @@ AttributionParameters bookAndChapter(int32_t bookId, int32_t chapterId) {
 
 void AppflyerManager::Init() {
     Debug::Log("AppflyerManager.Init");
-    if (AttributionSdk* sdk = AttributionSdk::current()) {
+    if (AttributionSdk* sdk = AttributionSdk::instance()) {
         sdk->setCustomerUserId(IGlobal::uuid.value_or(""));
     }
 }
@@ -41,7 +41,7 @@ void AppflyerManager::SendEvent(const std::string& eventName, const AttributionP
         attributionParametersJson(dic).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     Debug::LogWarning(fmt::format("上报AF事件{},data={}", eventName, data));
     // Without an SDK the line above is all there is of the event.
-    if (AttributionSdk* sdk = AttributionSdk::current()) {
+    if (AttributionSdk* sdk = AttributionSdk::instance()) {
         sdk->sendEvent(eventName, dic);
     }
 }

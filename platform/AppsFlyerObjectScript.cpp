@@ -17,7 +17,7 @@ VELNOR_COMPONENT(AppsFlyerObjectScript, field("devKey", &AppsFlyerObjectScript::
 namespace {
 
 void sdkLog(const std::string& tag, const std::string& message) {
-    if (AttributionSdk* sdk = AttributionSdk::current()) {
+    if (AttributionSdk* sdk = AttributionSdk::instance()) {
         sdk->AFLog(tag, message);
     }
 }
@@ -56,7 +56,7 @@ void AppsFlyerObjectScript::Awake() {
 
 void AppsFlyerObjectScript::Start() {
     node()->dontDestroyOnLoad();
-    AttributionSdk* sdk = AttributionSdk::current();
+    AttributionSdk* sdk = AttributionSdk::instance();
     if (!sdk) {
         Debug::LogError("AppsFlyerObjectScript: there is no attribution SDK to start");
         return;

@@ -8,7 +8,7 @@ std::atomic<AttributionSdk*> s_current = nullptr;
 
 } // namespace
 
-AttributionSdk* AttributionSdk::current() {
+AttributionSdk* AttributionSdk::instance() {
     return s_current.load();
 }
 

@@ -28,7 +28,7 @@ public:
 
     // The SDK the app runs with, or null when there is none. The owner sets it
     // and clears it before the SDK goes away.
-    static AttributionSdk* current();
+    static AttributionSdk* instance();
     static void setCurrent(AttributionSdk* sdk);
 };
 

@@ -9,7 +9,7 @@ namespace {
 
 // The SDK, or null after one error line saying which operation could not run.
 SocialLoginSdk* sdkFor(std::string_view operation) {
-    SocialLoginSdk* sdk = SocialLoginSdk::current();
+    SocialLoginSdk* sdk = SocialLoginSdk::instance();
     if (!sdk)
         Debug::LogError("Native." + std::string(operation) + ": there is no social-login SDK");
     return sdk;
@@ -18,7 +18,7 @@ SocialLoginSdk* sdkFor(std::string_view operation) {
 } // namespace
 
 void Native::Init() {
-    instance()->jo = HostActivity::currentActivity();
+    instance()->jo = HostActivity::instance();
     if (!instance()->jo)
         Debug::LogError("Native: there is no host activity; host calls will be dropped");
     FBInit();
@@ -54,7 +54,7 @@ void Native::FBInit() {
 }
 
 void Native::InitCallback() {
-    SocialLoginSdk* sdk = SocialLoginSdk::current();
+    SocialLoginSdk* sdk = SocialLoginSdk::instance();
     if (!sdk || !sdk->isInitialized()) {
         Debug::Log("Failed to Initialize the Facebook SDK");
         return;

@@ -12,7 +12,7 @@ void callHostMethod(HostActivity* host, const std::string& methodName, const Hos
 }
 
 void NativeSender::Init() {
-    instance()->jo = HostActivity::currentActivity();
+    instance()->jo = HostActivity::instance();
     if (!instance()->jo)
         Debug::LogError("NativeSender: there is no host activity; host calls will be dropped");
 }

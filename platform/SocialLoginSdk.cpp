@@ -6,7 +6,7 @@ namespace {
 SocialLoginSdk* s_current = nullptr;
 } // namespace
 
-SocialLoginSdk* SocialLoginSdk::current() {
+SocialLoginSdk* SocialLoginSdk::instance() {
     return s_current;
 }
 

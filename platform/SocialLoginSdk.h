@@ -46,7 +46,7 @@ public:
 
     // The SDK the app uses, or null when there is none. Its owner sets it and
     // clears it before the SDK goes away.
-    static SocialLoginSdk* current();
+    static SocialLoginSdk* instance();
     static void setCurrent(SocialLoginSdk* sdk);
 };
 

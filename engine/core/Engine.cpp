@@ -23,15 +23,19 @@ Engine::Engine()
 
 Engine::~Engine() {
     destroyAll();
+    // Services may still be asked for while nodes are destroyed.
+    m_systems.clear();
+    while (!m_services.empty())
+        m_services.pop_back();
     s_current = nullptr;
 }
 
-Engine& Engine::current() {
+Engine& Engine::instance() {
     assert(s_current && "no engine exists");
     return *s_current;
 }
 
-bool Engine::exists() {
+bool Engine::hasInstance() {
     return s_current != nullptr;
 }
 

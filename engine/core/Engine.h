@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <typeindex>
 #include <vector>
 
 class Component;
@@ -43,8 +44,8 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // The engine that is alive; asserts that there is one.
-    static Engine& current();
-    static bool exists();
+    static Engine& instance();
+    static bool hasInstance();
     // Unique for the lifetime of the process, never reused: state kept per
     // engine outside it can tell a new engine from a destroyed one at the same address.
     int64_t instanceId() const { return m_instanceId; }
@@ -69,6 +70,22 @@ public:
     int addSystem(FramePhase phase, System system);
     void removeSystem(int handle);
 
+    // The engine's own instance of a service that another engine library
+    // keeps per engine (the pointer event system, the layout queue, the tween
+    // manager). Made on first use as T(Engine&), which may add systems;
+    // destroyed with the engine, after its nodes. Main thread only.
+    template <class T>
+    T& service() {
+        const std::type_index type(typeid(T));
+        for (auto& entry : m_services)
+            if (entry.type == type)
+                return *static_cast<T*>(entry.object.get());
+        auto object = std::make_shared<T>(*this);
+        T& made = *object;
+        m_services.push_back({type, std::move(object)});
+        return made;
+    }
+
     // Tells every live component that the application was paused or resumed.
     void setApplicationPaused(bool paused);
     bool applicationPaused() const { return m_paused; }
@@ -81,6 +98,11 @@ private:
     friend class Node;
     friend class Component;
     friend class SceneManager;
+
+    struct ServiceEntry {
+        std::type_index type;
+        std::shared_ptr<void> object;
+    };
 
     struct SystemEntry {
         int handle;
@@ -121,6 +143,7 @@ private:
     std::vector<Ref<Component>> m_startQueue;
     std::vector<Ref<Object>> m_destroyQueue;
     std::vector<SystemEntry> m_systems;
+    std::vector<ServiceEntry> m_services;
     int m_nextSystemHandle = 1;
     bool m_paused = false;
     bool m_inTick = false;

@@ -20,7 +20,7 @@ struct EventBus::Entry {
 EventBus::EventBus() = default;
 EventBus::~EventBus() = default;
 
-EventBus& EventBus::global() {
+EventBus& EventBus::instance() {
     static EventBus* const s_global = new EventBus();
     return *s_global;
 }

@@ -54,7 +54,7 @@ public:
 
     // The app's bus. It is never destroyed, so owners torn down during static
     // destruction can still remove themselves.
-    static EventBus& global();
+    static EventBus& instance();
 
     // The owner is identified by the address passed, so pass the same pointer
     // to add, remove and removeAll.

@@ -32,5 +32,5 @@ void MessageRouter::deliver(const std::string& nodeName, const std::string& meth
 }
 
 void Messages::send(std::string nodeName, std::string method, std::string payload) {
-    Engine::current().messages().send(std::move(nodeName), std::move(method), std::move(payload));
+    Engine::instance().messages().send(std::move(nodeName), std::move(method), std::move(payload));
 }

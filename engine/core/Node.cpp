@@ -7,7 +7,7 @@
 #include <cassert>
 
 Node* Node::create(std::string name, Node* parent) {
-    Engine& engine = parent ? parent->engine() : Engine::current();
+    Engine& engine = parent ? parent->engine() : Engine::instance();
     std::unique_ptr<Node> node(new Node(engine, std::move(name)));
     Node* raw = node.get();
     if (parent) {

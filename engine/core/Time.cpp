@@ -3,29 +3,29 @@
 #include "engine/core/Engine.h"
 
 double Time::time() {
-    return Engine::current().clock().time;
+    return Engine::instance().clock().time;
 }
 double Time::deltaTime() {
-    return Engine::current().clock().deltaTime;
+    return Engine::instance().clock().deltaTime;
 }
 double Time::unscaledTime() {
-    return Engine::current().clock().unscaledTime;
+    return Engine::instance().clock().unscaledTime;
 }
 double Time::unscaledDeltaTime() {
-    return Engine::current().clock().unscaledDeltaTime;
+    return Engine::instance().clock().unscaledDeltaTime;
 }
 double Time::timeScale() {
-    return Engine::current().clock().timeScale;
+    return Engine::instance().clock().timeScale;
 }
 void Time::setTimeScale(double scale) {
-    Engine::current().clock().timeScale = scale < 0.0 ? 0.0 : scale;
+    Engine::instance().clock().timeScale = scale < 0.0 ? 0.0 : scale;
 }
 int64_t Time::frameCount() {
-    return Engine::current().clock().frameCount;
+    return Engine::instance().clock().frameCount;
 }
 int Time::targetFrameRate() {
-    return Engine::current().clock().targetFrameRate;
+    return Engine::instance().clock().targetFrameRate;
 }
 void Time::setTargetFrameRate(int fps) {
-    Engine::current().clock().targetFrameRate = fps;
+    Engine::instance().clock().targetFrameRate = fps;
 }

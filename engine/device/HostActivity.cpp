@@ -20,7 +20,7 @@ nlohmann::json toJson(const HostArg& arg) {
 
 } // namespace
 
-HostActivity* HostActivity::currentActivity() {
+HostActivity* HostActivity::instance() {
     return s_current.load();
 }
 

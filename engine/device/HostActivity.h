@@ -21,7 +21,7 @@ public:
 
     // The host the app runs beside, or null when there is none. The owner of the
     // host sets it and clears it before the host goes away.
-    static HostActivity* currentActivity();
+    static HostActivity* instance();
     static void setCurrentActivity(HostActivity* activity);
 };
 

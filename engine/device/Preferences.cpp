@@ -188,7 +188,7 @@ DeviceStatus Preferences::save() {
     return status;
 }
 
-Preferences* Preferences::current() {
+Preferences* Preferences::instance() {
     return s_current;
 }
 

@@ -32,7 +32,7 @@ public:
 
     // The store the app opened at start-up, or null before it sets one. The app
     // owns the store; this only points at it.
-    static Preferences* current();
+    static Preferences* instance();
     static void setCurrent(Preferences* store);
 
 private:

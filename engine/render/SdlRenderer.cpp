@@ -78,7 +78,7 @@ SdlRenderer::SdlRenderer(Mode mode, SDL_Window* window, bool ownsWindow, int wid
     , m_ownsWindow(ownsWindow)
     , m_width(width)
     , m_height(height)
-    , m_builder(GlyphAtlas::shared()) {}
+    , m_builder(GlyphAtlas::instance()) {}
 
 SdlRenderer::~SdlRenderer() {
     destroyBackend();
@@ -207,7 +207,7 @@ void SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
         m_stats.drawnGraphics += m_builder.drawnGraphics();
         m_stats.culledGraphics += m_builder.culledGraphics();
     }
-    GlyphAtlas::shared().flush();
+    GlyphAtlas::instance().flush();
 
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_SetRenderDrawColor(m_renderer, static_cast<Uint8>(m_clearColor.r * 255),

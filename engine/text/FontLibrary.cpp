@@ -4,7 +4,7 @@
 
 #include <cassert>
 
-FontLibrary& FontLibrary::shared() {
+FontLibrary& FontLibrary::instance() {
     static FontLibrary s_library(standardEntries());
     return s_library;
 }

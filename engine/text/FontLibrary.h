@@ -20,7 +20,7 @@ public:
         std::filesystem::path file;
     };
 
-    static FontLibrary& shared();
+    static FontLibrary& instance();
     static std::vector<Entry> standardEntries();
 
     // The first entry is the default: unknown names get it, and it is the

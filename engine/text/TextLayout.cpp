@@ -260,7 +260,7 @@ void TextLayout::layout(std::string text, const TextSettings& settings) {
     m_text = std::move(text);
     m_settings = settings;
     if (!m_settings.font)
-        m_settings.font = FontLibrary::shared().defaultFont();
+        m_settings.font = FontLibrary::instance().defaultFont();
     const SizedFont& font = m_settings.font->atSize(m_settings.fontSize);
     m_lineHeight = font.lineHeight();
     m_ascender = font.ascender();

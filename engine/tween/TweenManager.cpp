@@ -5,23 +5,8 @@
 
 #include <algorithm>
 
-namespace {
-TweenManager& instance() {
-    static TweenManager manager;
-    return manager;
-}
-} // namespace
-
-TweenManager& TweenManager::current() {
-    TweenManager& manager = instance();
-    Engine& engine = Engine::current();
-    if (manager.m_engineId != engine.instanceId()) {
-        manager.m_tweens.clear();
-        manager.m_engineId = engine.instanceId();
-        // Captures nothing, so the frame loop can copy it without allocating.
-        engine.addSystem(FramePhase::Animation, [] { instance().update(); });
-    }
-    return manager;
+TweenManager::TweenManager(Engine& engine) {
+    engine.addSystem(FramePhase::Animation, [this] { update(); });
 }
 
 void TweenManager::add(std::shared_ptr<TweenCore> tween) {

@@ -10,13 +10,13 @@
 
 class Object;
 
-// The running tweens of the current engine, advanced by scaled game time in
-// the engine's animation phase. Main thread only.
+class Engine;
+
+// The running tweens of an engine (its service), advanced by scaled game time
+// in the engine's animation phase. Main thread only.
 class TweenManager {
 public:
-    // The manager of the current engine. The first use with an engine hooks
-    // the manager into its frame and drops the tweens of an earlier engine.
-    static TweenManager& current();
+    explicit TweenManager(Engine& engine);
 
     // Starts driving a new tween; it first advances on the next tick.
     void add(std::shared_ptr<TweenCore> tween);
@@ -28,5 +28,4 @@ private:
     void update();
 
     std::vector<std::shared_ptr<TweenCore>> m_tweens;
-    int64_t m_engineId = 0;
 };

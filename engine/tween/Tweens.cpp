@@ -1,5 +1,6 @@
 #include "engine/tween/Tweens.h"
 
+#include "engine/core/Engine.h"
 #include "engine/tween/SequenceCore.h"
 #include "engine/tween/TweenManager.h"
 
@@ -12,9 +13,9 @@ Sequence Tweens::delayedCall(double seconds, std::function<void()> action) {
 }
 
 int Tweens::kill(const Object* target, bool complete) {
-    return TweenManager::current().kill(target, complete);
+    return Engine::instance().service<TweenManager>().kill(target, complete);
 }
 
 void Tweens::registerTween(const std::shared_ptr<TweenCore>& core) {
-    TweenManager::current().add(core);
+    Engine::instance().service<TweenManager>().add(core);
 }

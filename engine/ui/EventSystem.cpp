@@ -27,8 +27,12 @@ struct Pointer {
     uint64_t pressSerial = 0;
 };
 
+// The engine's pointer state (its service).
 struct State {
-    int64_t engineId = 0;
+    explicit State(Engine& engine) {
+        engine.addSystem(FramePhase::Input, [] { EventSystem::process(); });
+    }
+
     std::vector<Input> queue;
     std::vector<Input> dispatching;
     std::vector<std::unique_ptr<Pointer>> pointers;
@@ -42,21 +46,8 @@ struct State {
     Vec2 firstTouchLast;
 };
 
-State& storage() {
-    static State state;
-    return state;
-}
-
 State& state() {
-    State& s = storage();
-    Engine& engine = Engine::current();
-    if (s.engineId != engine.instanceId()) {
-        s = State{};
-        s.engineId = engine.instanceId();
-        // Captures nothing, so the frame loop can copy it without allocating.
-        engine.addSystem(FramePhase::Input, [] { EventSystem::process(); });
-    }
-    return s;
+    return Engine::instance().service<State>();
 }
 
 bool isTouch(int pointerId) {

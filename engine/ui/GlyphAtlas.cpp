@@ -13,7 +13,7 @@ namespace {
 constexpr int kPadding = 1;
 } // namespace
 
-GlyphAtlas& GlyphAtlas::shared() {
+GlyphAtlas& GlyphAtlas::instance() {
     static GlyphAtlas atlas;
     return atlas;
 }

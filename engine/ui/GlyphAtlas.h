@@ -29,7 +29,7 @@ struct GlyphSlot {
 // glyphs reach them at flush().
 class GlyphAtlas {
 public:
-    static GlyphAtlas& shared();
+    static GlyphAtlas& instance();
 
     explicit GlyphAtlas(int pageSize = 1024);
     ~GlyphAtlas();

@@ -54,7 +54,7 @@ bool walk(Node& node, const Canvas* canvas, Vec2 screenPosition, Vec2 world, Vis
 
 template <class Visit>
 void walkRoots(Vec2 screenPosition, Visit visit) {
-    Engine& engine = Engine::current();
+    Engine& engine = Engine::instance();
     for (size_t i = engine.rootCount(); i-- > 0;)
         if (!walk(*engine.root(i), nullptr, screenPosition, screenPosition, visit))
             return;

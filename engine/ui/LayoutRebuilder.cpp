@@ -11,8 +11,12 @@
 
 namespace {
 
+// The engine's pending rebuilds (its service).
 struct LayoutQueue {
-    int64_t engineId = 0;
+    explicit LayoutQueue(Engine& engine) {
+        engine.addSystem(FramePhase::Layout, [] { LayoutRebuilder::rebuildPending(); });
+    }
+
     std::vector<Ref<RectTransform>> pending;
     std::unordered_set<const RectTransform*> pendingSet;
     // Live controllers. Each removes itself when it stops being live, so no
@@ -25,21 +29,8 @@ struct LayoutQueue {
     std::vector<Ref<RectTransform>> batch;
 };
 
-LayoutQueue& queueStorage() {
-    static LayoutQueue queue;
-    return queue;
-}
-
 LayoutQueue& queue() {
-    LayoutQueue& queue = queueStorage();
-    Engine& engine = Engine::current();
-    if (queue.engineId != engine.instanceId()) {
-        queue = LayoutQueue{};
-        queue.engineId = engine.instanceId();
-        // Captures nothing, so the frame loop can copy it without allocating.
-        engine.addSystem(FramePhase::Layout, [] { LayoutRebuilder::rebuildPending(); });
-    }
-    return queue;
+    return Engine::instance().service<LayoutQueue>();
 }
 
 template <class Interface>

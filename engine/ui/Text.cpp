@@ -24,7 +24,7 @@ VELNOR_COMPONENT(Text, inherits<Graphic>(), field("text", &Text::text, &Text::se
                  field("supportRichText", &Text::supportRichText, &Text::setSupportRichText));
 
 Text::Text()
-    : m_font(FontLibrary::shared().font(m_fontName)) {}
+    : m_font(FontLibrary::instance().font(m_fontName)) {}
 
 Text::~Text() = default;
 
@@ -39,7 +39,7 @@ void Text::setFont(std::string name) {
     if (name == m_fontName)
         return;
     m_fontName = std::move(name);
-    m_font = FontLibrary::shared().font(m_fontName);
+    m_font = FontLibrary::instance().font(m_fontName);
     setLayoutDirty();
 }
 

@@ -24,8 +24,8 @@ constexpr double frame = 1.0 / 30;
 // Every LOAD_PERCENT published, with the game time it came at.
 class PercentRecorder {
 public:
-    PercentRecorder() { EventBus::global().add(MyEvent::LOAD_PERCENT, this, &PercentRecorder::onPercent); }
-    ~PercentRecorder() { EventBus::global().removeAll(this); }
+    PercentRecorder() { EventBus::instance().add(MyEvent::LOAD_PERCENT, this, &PercentRecorder::onPercent); }
+    ~PercentRecorder() { EventBus::instance().removeAll(this); }
 
     void onPercent(int, const Args& args) {
         percents.push_back(std::any_cast<int32_t>(args.at(0)));
@@ -167,7 +167,7 @@ TEST_F(RunnerTest, LoadCompleteChangesToTheHallSceneAndStopsWithTheRunner) {
 
     Node::destroy(runner().node());
     run(frame);
-    EventBus::global().send(MyEvent::LOAD_COMPLETE, Args{});
+    EventBus::instance().send(MyEvent::LOAD_COMPLETE, Args{});
     EXPECT_EQ(countLines(m_log, "OnLoadComplete"), 1);
 }
 

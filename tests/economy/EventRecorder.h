@@ -13,9 +13,9 @@ public:
     explicit EventRecorder(EventId id, std::function<void(const Args&)> probe = {})
         : m_id(id)
         , m_probe(std::move(probe)) {
-        EventBus::global().add(m_id, this, &EventRecorder::onEvent);
+        EventBus::instance().add(m_id, this, &EventRecorder::onEvent);
     }
-    ~EventRecorder() { EventBus::global().remove(m_id, this, &EventRecorder::onEvent); }
+    ~EventRecorder() { EventBus::instance().remove(m_id, this, &EventRecorder::onEvent); }
     EventRecorder(const EventRecorder&) = delete;
     EventRecorder& operator=(const EventRecorder&) = delete;
 

@@ -31,7 +31,7 @@ TEST(StartupGrantTest, SaveWhoseLastGrantWasYesterdayGetsTheDaysTickets) {
     const std::string saved = fmt::format(
         R"({{"userData":{{"recharge":10,"takeFreeTicket":16,"consumeTicket":4,"takeFreeTicketTime":{}}}}})",
         yesterday);
-    ASSERT_TRUE(Preferences::current()
+    ASSERT_TRUE(Preferences::instance()
                     ->setString(LocalSaveManager::saveKey, CToolsAes::AesEncrypt(saved).value())
                     .ok());
     FakeHost host;
@@ -54,7 +54,7 @@ TEST(StartupGrantTest, SaveWhoseLastGrantWasYesterdayGetsTheDaysTickets) {
 
     const TempFolder folder;
     const std::optional<std::string> plain =
-        runOpenSsl(folder, "-d", Preferences::current()->getString(LocalSaveManager::saveKey));
+        runOpenSsl(folder, "-d", Preferences::instance()->getString(LocalSaveManager::saveKey));
     ASSERT_TRUE(plain);
     const LocalSaveManager::Document document = LocalSaveManager::Document::parse(*plain);
     EXPECT_EQ(document["userData"]["recharge"], 10);

@@ -89,9 +89,9 @@ void UIHall::init() {
     AppflyerManager::EnterGame();
     setText(money_text, std::to_string(UserData::getTicket()));
     setText(ver, IGlobal::appVer);
-    EventBus::global().add(MyEvent::CHANGE_MONEY, this, &UIHall::OnMoneyChange);
-    EventBus::global().add(MyEvent::UPDATE_TIMER, this, &UIHall::OnTimerChange);
-    EventBus::global().add(MyEvent::UPDATE_COVER, this, &UIHall::OnCoverChange);
+    EventBus::instance().add(MyEvent::CHANGE_MONEY, this, &UIHall::OnMoneyChange);
+    EventBus::instance().add(MyEvent::UPDATE_TIMER, this, &UIHall::OnTimerChange);
+    EventBus::instance().add(MyEvent::UPDATE_COVER, this, &UIHall::OnCoverChange);
     Native::CallNative("QueryOrder");
 }
 
@@ -313,7 +313,7 @@ void UIHall::OnCoverChange(int, const Args&) {
 
 void UIHall::OnDestroy() {
     UIWindow::OnDestroy();
-    EventBus::global().remove(MyEvent::CHANGE_MONEY, this, &UIHall::OnMoneyChange);
-    EventBus::global().remove(MyEvent::UPDATE_TIMER, this, &UIHall::OnTimerChange);
-    EventBus::global().remove(MyEvent::UPDATE_COVER, this, &UIHall::OnCoverChange);
+    EventBus::instance().remove(MyEvent::CHANGE_MONEY, this, &UIHall::OnMoneyChange);
+    EventBus::instance().remove(MyEvent::UPDATE_TIMER, this, &UIHall::OnTimerChange);
+    EventBus::instance().remove(MyEvent::UPDATE_COVER, this, &UIHall::OnCoverChange);
 }

@@ -33,7 +33,7 @@ void UIStart::Start() {
 void UIStart::init() {
     if (Text* text = ver.get())
         text->setText(IGlobal::appVer);
-    EventBus::global().add(MyEvent::LOAD_PERCENT, this, &UIStart::OnPercentChange);
+    EventBus::instance().add(MyEvent::LOAD_PERCENT, this, &UIStart::OnPercentChange);
 }
 
 void UIStart::OnPercentChange(int, const Args& param) {
@@ -57,7 +57,7 @@ Routine UIStart::AddPercent() {
         co_await EndOfFrame{};
     }
     co_await WaitForSeconds{0.2};
-    EventBus::global().send(MyEvent::LOAD_COMPLETE, Args{});
+    EventBus::instance().send(MyEvent::LOAD_COMPLETE, Args{});
 }
 
 void UIStart::UpdateLoadingBar() {
@@ -80,5 +80,5 @@ void UIStart::OnBtnClick(PointerEvent& event) {
 
 void UIStart::OnDestroy() {
     UIWindow::OnDestroy();
-    EventBus::global().remove(MyEvent::LOAD_PERCENT, this, &UIStart::OnPercentChange);
+    EventBus::instance().remove(MyEvent::LOAD_PERCENT, this, &UIStart::OnPercentChange);
 }

@@ -26,7 +26,7 @@ namespace {
 
 TextSettings settingsOf(const Text& text) {
     TextSettings settings;
-    settings.font = FontLibrary::shared().font(text.font());
+    settings.font = FontLibrary::instance().font(text.font());
     settings.fontSize = text.fontSize();
     settings.lineSpacing = text.lineSpacing();
     settings.alignment = text.alignment();

@@ -151,7 +151,7 @@ Loom* Loom::Current() {
         return nullptr;
     if (Loom* loom = s_current.get())
         return loom;
-    if (!Engine::exists())
+    if (!Engine::hasInstance())
         return nullptr;
     Node* node = Node::create("Loom");
     // Work handed over must not be lost when a scene is replaced.

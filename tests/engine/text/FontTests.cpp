@@ -48,7 +48,7 @@ float shapedWidth(const std::filesystem::path& file, int size, const std::string
 }
 
 TEST(FontTest, KerningPairsAreApplied) {
-    const std::shared_ptr<Font> serif = FontLibrary::shared().font("serif");
+    const std::shared_ptr<Font> serif = FontLibrary::instance().font("serif");
     ASSERT_EQ(serif->file(), kSerif);
     const SizedFont& sized = serif->atSize(52);
     for (const char* pair : {"AV", "To", "Yo", "Wa"}) {
@@ -60,8 +60,8 @@ TEST(FontTest, KerningPairsAreApplied) {
 }
 
 TEST(FontTest, LaidOutWidthMatchesFullShaping) {
-    const std::shared_ptr<Font> serif = FontLibrary::shared().font("serif");
-    const std::shared_ptr<Font> sans = FontLibrary::shared().font("sans");
+    const std::shared_ptr<Font> serif = FontLibrary::instance().font("serif");
+    const std::shared_ptr<Font> sans = FontLibrary::instance().font("sans");
     const struct {
         const std::shared_ptr<Font>& font;
         const std::filesystem::path& file;
@@ -119,7 +119,7 @@ TEST(FontTest, WithoutAnyFontTextStillLaysOut) {
 }
 
 TEST(FontTest, RasterizesAtThePixelSize) {
-    const std::shared_ptr<Font> serif = FontLibrary::shared().font("serif");
+    const std::shared_ptr<Font> serif = FontLibrary::instance().font("serif");
     const RasterGlyph small = serif->rasterize('H', 20);
     const RasterGlyph large = serif->rasterize('H', 40);
     ASSERT_GT(small.height, 0);

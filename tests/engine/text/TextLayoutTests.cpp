@@ -12,7 +12,7 @@ constexpr int kSize = 52;
 
 TextSettings serifSettings(float width, float height) {
     TextSettings settings;
-    settings.font = FontLibrary::shared().font("serif");
+    settings.font = FontLibrary::instance().font("serif");
     settings.fontSize = kSize;
     settings.width = width;
     settings.height = height;
@@ -108,7 +108,7 @@ TEST(TextLayoutTest, PreferredSizeAndVisibleCount) {
     const std::string text = "a\nb\ncc\n\ndddd";
     TextSettings settings = serifSettings(2000, 0);
     settings.lineSpacing = 1.5f;
-    const float lineHeight = FontLibrary::shared().font("serif")->atSize(kSize).lineHeight();
+    const float lineHeight = FontLibrary::instance().font("serif")->atSize(kSize).lineHeight();
     ASSERT_GT(lineHeight, 60);
     const float pitch = 1.5f * lineHeight;
     const float threeLines = 2 * pitch + lineHeight;
@@ -141,7 +141,7 @@ TEST(TextLayoutTest, PreferredSizeAndVisibleCount) {
 
 TEST(TextLayoutTest, PreferredHeightFollowsTheWidth) {
     const std::string text = "one two three four five six";
-    const float lineHeight = FontLibrary::shared().font("serif")->atSize(kSize).lineHeight();
+    const float lineHeight = FontLibrary::instance().font("serif")->atSize(kSize).lineHeight();
     const TextLayout wide(text, serifSettings(measure(text), 0));
     const TextLayout narrow(text, serifSettings(measure("one two three"), 0));
     EXPECT_NEAR(wide.preferredHeight(), lineHeight, 0.01f);
@@ -154,7 +154,7 @@ TEST(TextLayoutTest, AlignmentOffsetsLines) {
     const float width = 1000;
     const float height = 500;
     const std::string text = "wide line here\nab";
-    const float lineHeight = FontLibrary::shared().font("serif")->atSize(kSize).lineHeight();
+    const float lineHeight = FontLibrary::instance().font("serif")->atSize(kSize).lineHeight();
     const float block = 2 * lineHeight;
     const float shortWidth = measure("ab");
     const struct {
@@ -186,7 +186,7 @@ TEST(TextLayoutTest, AlignmentOffsetsLines) {
 }
 
 TEST(TextLayoutTest, TruncatedTextIsAlignedByItsVisibleLines) {
-    const float lineHeight = FontLibrary::shared().font("serif")->atSize(kSize).lineHeight();
+    const float lineHeight = FontLibrary::instance().font("serif")->atSize(kSize).lineHeight();
     TextSettings settings = serifSettings(1000, 2.5f * lineHeight);
     settings.alignment = TextAnchor::LowerLeft;
     const TextLayout layout("a\nb\nc\nd", settings);

@@ -15,7 +15,7 @@ const TextColor kGreen{0, 1, 0, 1};
 
 TextSettings settings(RichTextMode rich = RichTextMode::On) {
     TextSettings s;
-    s.font = FontLibrary::shared().font("serif");
+    s.font = FontLibrary::instance().font("serif");
     s.fontSize = kSize;
     s.width = 2000;
     s.height = 1000;
@@ -150,7 +150,8 @@ TEST(TextVerticesTest, QuadTagReservesOneGlyphBox) {
     ASSERT_EQ(vertices.size(), 4 * text.size());
 
     const std::vector<TextVertex> plain = TextLayout("abcd", settings()).vertices();
-    const float pen = layout.glyphs()[1].x + FontLibrary::shared().font("serif")->atSize(kSize).advance('b');
+    const float pen =
+        layout.glyphs()[1].x + FontLibrary::instance().font("serif")->atSize(kSize).advance('b');
     const float baseline = layout.baseline(layout.lines()[0]);
     const Quad box = quadOf(vertices, 2);
     EXPECT_FLOAT_EQ(box.lowerLeft.x, pen);

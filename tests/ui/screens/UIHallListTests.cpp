@@ -52,7 +52,7 @@ TEST_F(UIHallListTest, TheProgressLabelShowsTheLastChapterReadOrChapterOne) {
     // The reader saves the chapter it showed last and announces its closing.
     LocalSaveManager::saveBookIntValue(longBook->id, "readChapter", 5);
     EXPECT_EQ(rowOf(longBook).chapter->text(), "Chapter 1 of 40");
-    EventBus::global().send(MyEvent::UPDATE_COVER, Args{});
+    EventBus::instance().send(MyEvent::UPDATE_COVER, Args{});
     EXPECT_EQ(rowOf(longBook).chapter->text(), "Chapter 5 of 40");
     EXPECT_EQ(rowOf(shortBook).chapter->text(), "Chapter 1 of 5");
 }

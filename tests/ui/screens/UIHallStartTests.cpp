@@ -51,10 +51,10 @@ TEST_F(UIHallStartTest, TheBalanceAndTheCountdownFollowTheirEvents) {
     EXPECT_EQ(hall->money_text->text(), "8");
     for (const auto& [seconds, shown] :
          {std::pair<int64_t, const char*>{7199, "01:59:59"}, {0, "00:00:00"}}) {
-        EventBus::global().send(MyEvent::UPDATE_TIMER, Args{seconds});
+        EventBus::instance().send(MyEvent::UPDATE_TIMER, Args{seconds});
         EXPECT_EQ(hall->time->text(), shown);
     }
-    EventBus::global().send(MyEvent::UPDATE_TIMER, Args{int32_t{5}});
+    EventBus::instance().send(MyEvent::UPDATE_TIMER, Args{int32_t{5}});
     EXPECT_EQ(hall->time->text(), "00:00:00");
     EXPECT_TRUE(log.contains(LogLevel::Error, "UPDATE_TIMER without a 64-bit count of seconds"));
 }
@@ -65,8 +65,8 @@ TEST_F(UIHallStartTest, AClosedHallNoLongerListens) {
     step();
     ASSERT_FALSE(hall);
     UserData::addRecharge(3);
-    EventBus::global().send(MyEvent::UPDATE_TIMER, Args{int64_t{60}});
-    EventBus::global().send(MyEvent::UPDATE_COVER, Args{});
+    EventBus::instance().send(MyEvent::UPDATE_TIMER, Args{int64_t{60}});
+    EventBus::instance().send(MyEvent::UPDATE_COVER, Args{});
     EXPECT_EQ(log.count(LogLevel::Error), 0);
 }
 
@@ -94,7 +94,7 @@ TEST_F(UIHallStartTest, EveryControlIsAtLeastAFingerWide) {
 TEST_F(UIHallStartTest, NoTextIsCutOffExceptTheDescriptionsThatSaySo) {
     UserData::recharge = 99999;
     openHall();
-    EventBus::global().send(MyEvent::UPDATE_TIMER, Args{int64_t{86399}});
+    EventBus::instance().send(MyEvent::UPDATE_TIMER, Args{int64_t{86399}});
     tap(rowOf(longBook).pic->node());
     showEveryPanel();
     const Rect screen = RectTransform::of(hall->node())->worldRect();

@@ -20,9 +20,9 @@ constexpr double frame = 1.0 / 30;
 class CompleteRecorder {
 public:
     CompleteRecorder() {
-        EventBus::global().add(MyEvent::LOAD_COMPLETE, this, &CompleteRecorder::onComplete);
+        EventBus::instance().add(MyEvent::LOAD_COMPLETE, this, &CompleteRecorder::onComplete);
     }
-    ~CompleteRecorder() { EventBus::global().removeAll(this); }
+    ~CompleteRecorder() { EventBus::instance().removeAll(this); }
     void onComplete(int, const Args& args) {
         EXPECT_TRUE(args.empty());
         times.push_back(Time::time());
@@ -46,7 +46,7 @@ protected:
         complete.times.clear();
     }
 
-    static void publish(int32_t percent) { EventBus::global().send(MyEvent::LOAD_PERCENT, Args{percent}); }
+    static void publish(int32_t percent) { EventBus::instance().send(MyEvent::LOAD_PERCENT, Args{percent}); }
 
     // The bar's text and width agree with its value.
     void expectBarShows(int32_t percent) const {
