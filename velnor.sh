@@ -6,7 +6,7 @@
 #   ./velnor.sh test                   build and run every test: a release build,
 #                                      then a debug build with ASan and UBSan
 #   ./velnor.sh bench                  build and run the benchmarks
-#   ./velnor.sh lint                   check formatting of every C++ file
+#   ./velnor.sh lint                   check formatting and the layers of every C++ file
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -32,6 +32,9 @@ lint() {
     while IFS= read -r file; do
         clang-format --dry-run -Werror "$file" >/dev/null 2>&1 || { echo "not formatted: $file" >&2; bad=1; }
     done < <(git ls-files '*.cpp' '*.h')
+    # Layers: includes and CMake's link graph against the README's table.
+    configure build/lint --graphviz=build/lint/graph/deps.dot -DVELNOR_BUILD_TESTS=OFF -DVELNOR_BUILD_BENCH=OFF
+    python3 scripts/check_layers.py . build/lint/graph/deps.dot >&2 || bad=1
     return $bad
 }
 
@@ -61,6 +64,7 @@ bench)
     done
     ;;
 lint)
+    scripts/setup.sh
     lint
     ;;
 *)

@@ -1,6 +1,6 @@
 #include "app/AppStartup.h"
 
-#include "core/StartupScenes.h"
+#include "core/startup/StartupScenes.h"
 #include "engine/core/Engine.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/host/DesktopSocialLoginSdk.h"

@@ -2,6 +2,26 @@
 # search this folder after the source assets.
 set(VELNOR_BUILT_ASSETS ${PROJECT_BINARY_DIR}/assets)
 
+# Component classes register themselves from their own object files, which
+# nothing else references, so every program links our libraries whole: a
+# template can name any class of a library the program links.
+function(velnor_whole_libraries out)
+    set(items "")
+    foreach(item IN LISTS ARGN)
+        if(TARGET ${item})
+            get_target_property(ours ${item} VELNOR_LIBRARY)
+        else()
+            set(ours FALSE)
+        endif()
+        if(ours)
+            list(APPEND items "$<LINK_LIBRARY:WHOLE_ARCHIVE,${item}>")
+        else()
+            list(APPEND items ${item})
+        endif()
+    endforeach()
+    set(${out} ${items} PARENT_SCOPE)
+endfunction()
+
 # One static library per source folder (not its subfolders, which are libraries
 # of their own). Sources are collected from the folder so that adding a file
 # needs no edit here.
@@ -14,8 +34,16 @@ function(velnor_library name folder)
         file(WRITE ${sources} "")
     endif()
     add_library(${name} STATIC ${sources})
+    set_target_properties(${name} PROPERTIES VELNOR_LIBRARY TRUE)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARGN})
+    velnor_whole_libraries(links ${ARGN})
+    target_link_libraries(${name} PUBLIC ${links})
+endfunction()
+
+# Links a program with libraries, ours whole.
+function(velnor_link target)
+    velnor_whole_libraries(links ${ARGN})
+    target_link_libraries(${target} PRIVATE ${links})
 endfunction()
 
 # One test program per test folder, each test case registered with CTest.
@@ -26,22 +54,10 @@ function(velnor_test name folder)
         return()
     endif()
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+    velnor_link(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name} PRIVATE
         VELNOR_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/${folder}/fixtures")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "VELNOR_ASSETS=${PROJECT_SOURCE_DIR}/assets:${VELNOR_BUILT_ASSETS}")
-endfunction()
-
-# Component classes register themselves from their own object files, which
-# nothing else references; a program that instantiates templates links the
-# libraries holding them whole, so that every class is found by name. Members
-# already loaded this way are not loaded again in the ordinary link order.
-set(VELNOR_COMPONENT_LIBRARIES engine_res engine_ui core platform ui_widgets ui_framework ui_screens)
-function(velnor_link_whole target)
-    set(archives "")
-    foreach(library IN LISTS ARGN)
-        string(APPEND archives " $<TARGET_FILE:${library}>")
-    endforeach()
-    target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive${archives} -Wl,--no-whole-archive")
 endfunction()

@@ -1,7 +1,6 @@
 #include "core/BookManager.h"
 
 #include "core/CatalogueRows.h"
-#include "economy/LocalSaveManager.h"
 #include "engine/core/Log.h"
 #include "engine/res/Resources.h"
 
@@ -38,12 +37,12 @@ std::vector<std::shared_ptr<Book>> BookManager::readBooks(std::optional<std::str
     return read;
 }
 
-void BookManager::ReadBooksFromConfig() {
+void BookManager::ReadBooksFromConfig(const SavedSwitch& savedAutoUnlock) {
     const std::optional<std::string> text = Resources::loadText(configPath);
     Debug::Log("content=" + text.value_or(""));
     books = readBooks(text, configPath);
     for (const auto& book : books) {
-        book->autoUnlock = LocalSaveManager::getBookIntValue(book->id, "autoUnlock", 0) == 1;
+        book->autoUnlock = savedAutoUnlock(book->id) == 1;
         Debug::Log("book.id=" + std::to_string(book->id));
         Debug::Log("book.name=" + book->name);
         Debug::Log("book.maxChapter=" + std::to_string(book->maxChapter));

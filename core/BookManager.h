@@ -2,6 +2,8 @@
 
 #include "core/Book.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -12,9 +14,12 @@ class BookManager {
 public:
     static inline std::vector<std::shared_ptr<Book>> books;
 
+    // A book's saved auto-unlock value (1 is on) by book id.
+    using SavedSwitch = std::function<int32_t(int32_t bookId)>;
+
     // Reads the catalogue resource into `books`, each book with its saved
-    // auto-unlock switch; the save document must be loaded first.
-    static void ReadBooksFromConfig();
+    // auto-unlock switch.
+    static void ReadBooksFromConfig(const SavedSwitch& savedAutoUnlock);
 
     // The books of a catalogue text, in file order. `file` names the text in error lines.
     static std::vector<std::shared_ptr<Book>> readBooks(std::optional<std::string_view> text,

@@ -2,7 +2,6 @@
 
 #include "core/IGlobal.h"
 #include "core/MyEvent.h"
-#include "core/Runner.h"
 #include "economy/LocalSaveManager.h"
 #include "economy/NetworkTime.h"
 #include "economy/TimeUtil.h"
@@ -67,7 +66,7 @@ void TimeTaskManager::updateTime(const LocalDateTime& now) {
     // instants; on the day of a clock change it differs from the wall-clock hours.
     waitSecond = (TimeUtil::unixMillis(nextTime) - TimeUtil::unixMillis(now)) / 1000;
     Debug::Log(fmt::format("还需要等{}秒", waitSecond));
-    timerCoroutine = Runner::instance()->startRoutine(TimeCounter());
+    timerCoroutine = startRoutine(TimeCounter());
 }
 
 void TimeTaskManager::takeFreeTicket() {
@@ -86,9 +85,8 @@ void TimeTaskManager::requestNetworkTime() {
 }
 
 void TimeTaskManager::stopCountdown() {
-    if (timerCoroutine && Runner::hasInstance()) {
-        Runner::instance()->stopRoutine(timerCoroutine);
-    }
+    if (timerCoroutine)
+        stopRoutine(timerCoroutine);
     timerCoroutine = {};
 }
 

@@ -2,9 +2,9 @@
 
 #include "core/IGlobal.h"
 #include "core/NotBuilt.h"
-#include "core/PayManager.h"
 #include "core/PhoneInfo.h"
 #include "engine/core/Log.h"
+#include "platform/PayManager.h"
 #include "ui/framework/UIAlert.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev libssl-dev libpcre2-dev libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-core fonts-inter xdg-utils tzdata
-  openssl
+  openssl python3
 )
 
 missing=()

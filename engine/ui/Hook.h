@@ -7,7 +7,9 @@
 
 // A multicast notification: a small list of functions called in the order
 // they were added. A function added while the hook runs is first called by
-// the next invoke; one removed while it runs is not called again by it.
+// the next invoke; one removed (or replaced by assignment) while it runs is
+// not called again by it. Listeners add their functions beside the others;
+// the hook's owner may replace them all by assigning one function.
 template <class... Args>
 class Hook {
 public:
@@ -30,6 +32,16 @@ public:
             entry.function = nullptr;
         compact();
     }
+
+    // Replaces every function by `function`; an empty one leaves none.
+    Hook& operator=(Function function) {
+        clear();
+        if (function)
+            add(std::move(function));
+        return *this;
+    }
+
+    void operator()(Args... args) { invoke(args...); }
 
     void invoke(Args... args) {
         ++m_depth;

@@ -1,15 +1,20 @@
 #include "core/BookManager.h"
-#include "core/PayManager.h"
 #include "economy/LocalSaveManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/LogCapture.h"
 #include "platform/Native.h"
+#include "platform/PayManager.h"
 #include "tests/platform/AppTestState.h"
 #include "tests/platform/FakeHost.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// What start-up hands the catalogue: the switch as the save document holds it.
+int32_t savedAutoUnlock(int32_t bookId) {
+    return LocalSaveManager::getBookIntValue(bookId, "autoUnlock", 0);
+}
 
 // A book as one line: id|name|coverName|desc|maxChapter|chapterFolderName|categories joined by ",".
 std::string describe(const Book& book) {
@@ -120,7 +125,7 @@ protected:
 TEST_F(CatalogueFilesTest, ShippedCatalogueHasBooksAndThePacksOfTheShop) {
     bindNative();
     LogCapture log;
-    BookManager::ReadBooksFromConfig();
+    BookManager::ReadBooksFromConfig(savedAutoUnlock);
     PayManager::LoadPurchaseConfig();
     EXPECT_EQ(log.count(LogLevel::Error), 0);
     EXPECT_GE(BookManager::books.size(), 2u);
@@ -143,7 +148,7 @@ TEST_F(CatalogueFilesTest, AutoUnlockComesFromTheSaveAndOneIdSharesOneEntry) {
     LocalSaveManager::saveBookIntValue(2, "autoUnlock", 0);
     LocalSaveManager::saveBookIntValue(3, "autoUnlock", 2);
     LogCapture log;
-    BookManager::ReadBooksFromConfig();
+    BookManager::ReadBooksFromConfig(savedAutoUnlock);
     std::vector<bool> switches;
     for (const auto& book : BookManager::books)
         switches.push_back(book->autoUnlock);
@@ -157,7 +162,7 @@ TEST_F(CatalogueFilesTest, MissingCataloguesGiveEmptyListsAndStillRegisterThePro
     std::filesystem::remove_all(m_state.folder() / "assets/config");
     bindNative();
     LogCapture log;
-    BookManager::ReadBooksFromConfig();
+    BookManager::ReadBooksFromConfig(savedAutoUnlock);
     PayManager::LoadPurchaseConfig();
     EXPECT_TRUE(BookManager::books.empty());
     EXPECT_TRUE(PayManager::shopItemList.empty());

@@ -1,5 +1,5 @@
 #include "core/IGlobal.h"
-#include "core/StartupScenes.h"
+#include "core/startup/StartupScenes.h"
 #include "economy/CToolsAes.h"
 #include "economy/LocalSaveManager.h"
 #include "economy/NetworkTime.h"

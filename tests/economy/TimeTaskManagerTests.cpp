@@ -1,6 +1,6 @@
 #include "core/IGlobal.h"
 #include "core/MyEvent.h"
-#include "core/Runner.h"
+#include "core/startup/Runner.h"
 #include "economy/NetworkTime.h"
 #include "economy/TimeTaskManager.h"
 #include "economy/TimeUtil.h"

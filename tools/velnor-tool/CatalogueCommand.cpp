@@ -1,9 +1,9 @@
 #include "core/BookManager.h"
-#include "core/PayManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogCapture.h"
 #include "engine/device/DurableFile.h"
 #include "engine/res/Resources.h"
+#include "platform/PayManager.h"
 #include "tools/velnor-tool/Subcommand.h"
 
 #include <cstdio>

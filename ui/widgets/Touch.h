@@ -3,8 +3,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/res/ComponentRegistry.h"
+#include "engine/ui/Hook.h"
 #include "engine/ui/PointerEvent.h"
-#include "ui/widgets/Callback.h"
 
 class EventTrigger;
 class Node;
@@ -24,8 +24,8 @@ enum class TouchState { None = 0, LongTouch = 1, Move = 2, Cancel = 3, TouchStar
 // release, and reports no click.
 class Touch : public Component {
 public:
-    using PointerCallback = Callback<PointerEvent&>;
-    using Action = Callback<>;
+    using PointerCallback = Hook<PointerEvent&>;
+    using Action = Hook<>;
 
     // False: the node's own image is made fully transparent at creation.
     bool isVisible = true;

@@ -1,6 +1,6 @@
 #include "core/IGlobal.h"
-#include "core/Runner.h"
-#include "core/StartupScenes.h"
+#include "core/startup/Runner.h"
+#include "core/startup/StartupScenes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameDriver.h"
 #include "engine/core/LogCapture.h"

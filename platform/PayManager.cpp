@@ -1,4 +1,4 @@
-#include "core/PayManager.h"
+#include "platform/PayManager.h"
 
 #include "core/CatalogueRows.h"
 #include "engine/core/Log.h"

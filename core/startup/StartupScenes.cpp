@@ -1,6 +1,6 @@
-#include "core/StartupScenes.h"
+#include "core/startup/StartupScenes.h"
 
-#include "core/Runner.h"
+#include "core/startup/Runner.h"
 #include "engine/core/Node.h"
 #include "engine/core/SceneManager.h"
 #include "platform/AppsFlyerObjectScript.h"

@@ -1,10 +1,9 @@
-#include "core/Runner.h"
+#include "core/startup/Runner.h"
 
 #include "core/BookManager.h"
 #include "core/GameData.h"
 #include "core/IGlobal.h"
 #include "core/MyEvent.h"
-#include "core/PayManager.h"
 #include "economy/LocalSaveManager.h"
 #include "economy/ThemeManager.h"
 #include "economy/TimeTaskManager.h"
@@ -16,6 +15,7 @@
 #include "platform/Native.h"
 #include "platform/NativeReceiver.h"
 #include "platform/NativeSender.h"
+#include "platform/PayManager.h"
 #include "ui/framework/UIManager.h"
 #include "ui/framework/UIPrefabDic.h"
 #include "ui/framework/UIRoot.h"
@@ -32,7 +32,12 @@ constexpr Runner::LoadStage s_loadStages[] = {
     {"LocalSaveManager.loadLocalSave", &LocalSaveManager::loadLocalSave, 40},
     {"GameData.Init", &GameData::Init, 50},
     {"PayManager.LoadPurchaseConfig", &PayManager::LoadPurchaseConfig, 60},
-    {"BookManager.ReadBooksFromConfig", &BookManager::ReadBooksFromConfig, 70},
+    {"BookManager.ReadBooksFromConfig",
+     [] {
+         BookManager::ReadBooksFromConfig(
+             [](int32_t id) { return LocalSaveManager::getBookIntValue(id, "autoUnlock", 0); });
+     },
+     70},
     {"UserData.Init", &UserData::Init, 80},
     {"ThemeManager.Init", &ThemeManager::Init, 99},
     {"TimeTaskManager.Init", [] { TimeTaskManager::instance()->Init(); }, 100},
