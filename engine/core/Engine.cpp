@@ -5,10 +5,12 @@
 #include "engine/core/Node.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 namespace {
-Engine* s_current = nullptr;
+// Read by other threads that hand work to the main thread.
+std::atomic<Engine*> s_current = nullptr;
 int64_t s_lastInstanceId = 0;
 } // namespace
 

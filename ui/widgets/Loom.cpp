@@ -106,45 +106,12 @@ void runCounted(const Loom::Action& action) {
 
 } // namespace
 
-struct Loom::Queues {
-    struct Delayed {
-        double time;
-        Action action;
-    };
-
-    std::mutex actionsLock;
-    std::vector<Action> actions;
-    std::mutex delayedLock;
-    std::vector<Delayed> delayed;
-    // The game time of the last frame, for actions delayed from other threads.
-    std::atomic<double> gameTime{0};
-
-    // Scratch lists of the main thread, swapped with the lists above while their
-    // actions run, so that a frame with nothing new allocates nothing.
-    std::vector<Action> running;
-    std::vector<Delayed> runningDelayed;
-};
-
 namespace {
 
-// The current instance, for the main thread; its queues are guarded by the lock.
+// The current instance, for the main thread.
 Ref<Loom> s_current;
-std::mutex s_currentLock;
 
 } // namespace
-
-std::shared_ptr<Loom::Queues> Loom::s_currentQueues;
-
-std::shared_ptr<Loom::Queues> Loom::currentQueues() {
-    std::lock_guard lock(s_currentLock);
-    return s_currentQueues;
-}
-
-void Loom::setCurrent(Loom* loom) {
-    s_current = loom;
-    std::lock_guard lock(s_currentLock);
-    s_currentQueues = loom ? loom->m_queues : nullptr;
-}
 
 Loom* Loom::Current() {
     if (!onMainThread())
@@ -164,23 +131,27 @@ void Loom::QueueOnMainThread(Action action) {
     QueueOnMainThread(std::move(action), 0);
 }
 
+// Actions go through the engine's main-thread queue, which exists before any
+// instance does, so nothing queued from another thread is lost. Delayed ones
+// then wait in the instance's list, which only the main thread touches.
 void Loom::QueueOnMainThread(Action action, float time) {
-    const bool main = onMainThread();
-    if (main)
-        Current();
-    const std::shared_ptr<Queues> queues = currentQueues();
-    if (!queues) {
-        Debug::LogWarning("Loom: no instance runs on the main thread; a queued action is dropped");
+    if (!Engine::hasInstance()) {
+        Debug::LogWarning("Loom: no engine runs; a queued action is dropped");
         return;
     }
     if (time == 0) {
-        std::lock_guard lock(queues->actionsLock);
-        queues->actions.push_back(std::move(action));
+        Engine::instance().mainThread().post(std::move(action));
         return;
     }
-    const double now = main ? Time::time() : queues->gameTime.load();
-    std::lock_guard lock(queues->delayedLock);
-    queues->delayed.push_back({now + time, std::move(action)});
+    if (onMainThread()) {
+        if (Loom* loom = Current())
+            loom->m_delayed.push_back({Time::time() + time, std::move(action)});
+        return;
+    }
+    Engine::instance().mainThread().post([action = std::move(action), time]() mutable {
+        if (Loom* loom = Current())
+            loom->m_delayed.push_back({Time::time() + time, std::move(action)});
+    });
 }
 
 void Loom::RunAsync(Action action) {
@@ -204,43 +175,35 @@ int Loom::waitingCallers() {
 }
 
 void Loom::Awake() {
-    m_queues = std::make_shared<Queues>();
-    m_queues->gameTime = Time::time();
-    setCurrent(this);
+    s_current = this;
 }
 
 void Loom::OnDisable() {
-    if (s_current.get() == this)
-        setCurrent(nullptr);
+    if (s_current.get() != this)
+        return;
+    s_current = nullptr;
+    // Delayed work moves to the next instance rather than being lost.
+    for (Delayed& item : m_delayed)
+        Engine::instance().mainThread().post([item = std::move(item)]() mutable {
+            if (Loom* loom = Current())
+                loom->m_delayed.push_back(std::move(item));
+        });
+    m_delayed.clear();
 }
 
 void Loom::Update() {
-    Queues& queues = *m_queues;
     const double now = Time::time();
-    queues.gameTime = now;
-
-    queues.running.clear();
-    {
-        std::lock_guard lock(queues.actionsLock);
-        std::swap(queues.running, queues.actions);
+    m_running.clear();
+    size_t kept = 0;
+    for (size_t i = 0; i < m_delayed.size(); ++i) {
+        if (m_delayed[i].time <= now)
+            m_running.push_back(std::move(m_delayed[i]));
+        else if (kept++ != i)
+            m_delayed[kept - 1] = std::move(m_delayed[i]);
     }
-    for (const Action& action : queues.running)
-        action();
-    queues.running.clear();
-
-    queues.runningDelayed.clear();
-    {
-        std::lock_guard lock(queues.delayedLock);
-        size_t kept = 0;
-        for (size_t i = 0; i < queues.delayed.size(); ++i) {
-            if (queues.delayed[i].time <= now)
-                queues.runningDelayed.push_back(std::move(queues.delayed[i]));
-            else if (kept++ != i)
-                queues.delayed[kept - 1] = std::move(queues.delayed[i]);
-        }
-        queues.delayed.resize(kept);
-    }
-    for (const Queues::Delayed& item : queues.runningDelayed)
+    m_delayed.resize(kept);
+    // An action may queue more; those wait in m_delayed for a later frame.
+    for (const Delayed& item : m_running)
         item.action();
-    queues.runningDelayed.clear();
+    m_running.clear();
 }

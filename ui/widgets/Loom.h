@@ -4,16 +4,17 @@
 #include "engine/core/Object.h"
 
 #include <functional>
-#include <memory>
+#include <vector>
 
 // Hands work from background threads to the main thread, and runs work on a
 // small pool of background threads.
 //
 // QueueOnMainThread and RunAsync may be called from any thread. Queued actions
-// run on the main thread in the Loom's Update, in queue order and never under
-// a lock; an action with a delay runs on the first frame at least that much
-// game time later. RunAsync runs at most maxThreads actions at once and makes
-// its caller wait for a free place.
+// run on the main thread at the start of the next frame, in queue order and
+// never under a lock; an action with a delay runs in the Loom's Update on the
+// first frame at least that much game time later (measured from the frame
+// that received it, for other threads). RunAsync runs at most maxThreads
+// actions at once and makes its caller wait for a free place.
 class Loom : public Component {
 public:
     using Action = std::function<void()>;
@@ -44,12 +45,12 @@ protected:
     void Update() override;
 
 private:
-    struct Queues;
+    struct Delayed {
+        double time;
+        Action action;
+    };
 
-    // The queues of the current instance, which every thread may reach.
-    static std::shared_ptr<Queues> currentQueues();
-    static void setCurrent(Loom* loom);
-    static std::shared_ptr<Queues> s_currentQueues;
-
-    std::shared_ptr<Queues> m_queues;
+    std::vector<Delayed> m_delayed;
+    // Kept between frames so that a frame with nothing due allocates nothing.
+    std::vector<Delayed> m_running;
 };

@@ -53,6 +53,16 @@ void Touch::setTrigger(bool trigger) {
     m_trigger = trigger;
 }
 
+// The registry forgets the component with it (also one never awoken).
+Touch::~Touch() {
+    if (m_registeredAs == 0)
+        return;
+    auto& touches = registry();
+    if (const auto entry = touches.find(m_registeredAs);
+        entry != touches.end() && (!entry->second || entry->second.get() == this))
+        touches.erase(entry);
+}
+
 void Touch::Awake() {
     makeHitTestable();
 
@@ -211,9 +221,15 @@ Touch* GetTouch(Node* node, bool isVisiable) {
         touch = node->addComponent<Touch>();
         touch->isVisible = isVisiable;
     }
-    if (registered == touches.end())
-        touches.emplace(id, touch);
+    if (registered == touches.end() || registered->second.get() != touch) {
+        touches[id] = touch;
+        touch->m_registeredAs = id;
+    }
     return touch;
+}
+
+size_t registeredTouches() {
+    return registry().size();
 }
 
 } // namespace Tool

@@ -27,6 +27,8 @@ public:
     using PointerCallback = Hook<PointerEvent&>;
     using Action = Hook<>;
 
+    ~Touch() override;
+
     // False: the node's own image is made fully transparent at creation.
     bool isVisible = true;
     // The current press no longer counts as a click. Stays set after a click
@@ -96,11 +98,21 @@ private:
     // The pointer leaving cancels even a dragged press.
     bool m_moveCancel = false;
     RoutineHandle m_longClickCheck;
+    // The node id under which GetTouch registered this component, or 0.
+    int64_t m_registeredAs = 0;
+
+    friend Touch* GetTouch(Node* node, bool isVisiable);
+
+    // How many nodes the registry holds; for tests.
+    size_t registeredTouches();
 };
 
 // The node's touch component: the one registered for the node, else the
 // node's own, else a new one (whose isVisible is then set to `isVisiable`).
 // Repeated calls are answered from a registry without searching the node.
 Touch* GetTouch(Node* node, bool isVisiable);
+
+// How many nodes the registry holds; for tests.
+size_t registeredTouches();
 
 } // namespace Tool

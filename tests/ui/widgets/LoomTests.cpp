@@ -85,6 +85,27 @@ TEST_F(LoomTest, ActionsQueuedOnOtherThreadsRunOnTheMainThread) {
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
+TEST_F(LoomTest, ActionsQueuedFromAnotherThreadBeforeAnyInstanceExistStillRun) {
+    std::vector<const char*> ran;
+    std::thread worker([&] {
+        Loom::QueueOnMainThread([&] { ran.push_back("now"); });
+        Loom::QueueOnMainThread([&] { ran.push_back("later"); }, 0.5f);
+    });
+    worker.join();
+    step();
+    EXPECT_EQ(ran, std::vector<const char*>{"now"});
+    step(20);
+    EXPECT_EQ(ran, (std::vector<const char*>{"now", "later"}));
+}
+
+TEST_F(LoomTest, DelayedActionsOutliveTheInstanceThatHeldThem) {
+    std::vector<const char*> ran;
+    Loom::QueueOnMainThread([&] { ran.push_back("later"); }, 0.5f);
+    Loom::Current()->setEnabled(false);
+    step(20);
+    EXPECT_EQ(ran, std::vector<const char*>{"later"}) << "a fresh instance took the action over";
+}
+
 TEST_F(LoomTest, ASixthRunAsyncWaitsForAPlace) {
     Signal signal;
     int running = 0;

@@ -224,6 +224,23 @@ TEST_F(TouchTest, GetTouchReplacesADestroyedComponentOnce) {
     EXPECT_EQ(button->getComponents<Touch>().size(), 1u);
 }
 
+TEST_F(TouchTest, TheRegistryForgetsDestroyedNodesAndComponents) {
+    const size_t before = Tool::registeredTouches();
+    Node* rows[3];
+    for (int i = 0; i < 3; ++i) {
+        rows[i] = box("row", nullptr, 100, 100 + 200 * i, 100, 100)->node();
+        GetTouch(rows[i], true);
+    }
+    // An inactive node's component is never awoken, and still forgotten.
+    rows[2]->setActive(false);
+    EXPECT_EQ(Tool::registeredTouches(), before + 3);
+    Node::destroy(rows[0]);
+    Node::destroy(rows[2]);
+    Component::destroy(rows[1]->getComponent<Touch>());
+    step();
+    EXPECT_EQ(Tool::registeredTouches(), before);
+}
+
 TEST_F(TouchTest, CreationMakesTheNodeHittableAndDropsPresetEntries) {
     Node* bare = box("bare", nullptr, 500, 500, 100, 100)->node();
     Node* label = box("label", nullptr, 700, 500, 100, 100)->node();
