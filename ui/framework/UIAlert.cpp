@@ -7,19 +7,11 @@
 #include "ui/framework/BoxedText.h"
 #include "ui/framework/UIManager.h"
 #include "ui/framework/WaitManager.h"
+#include "ui/framework/WindowParts.h"
 
 VELNOR_COMPONENT(UIAlert, inherits<UIWindow>(), field("content", &UIAlert::content),
                  field("btn_ok", &UIAlert::btn_ok), field("btn_ok_small", &UIAlert::btn_ok_small),
                  field("btn_cancel", &UIAlert::btn_cancel), method("doAction", &UIAlert::doAction));
-
-namespace {
-
-void setShown(const Ref<Node>& node, bool shown) {
-    if (node)
-        node->setActive(shown);
-}
-
-} // namespace
 
 void UIAlert::ShowAlert(std::string msg, bool showCancel, std::function<void()> callback) {
     UIManager::OpenUI<UIAlert>(Args{std::move(msg), showCancel}, std::move(callback));
@@ -39,9 +31,9 @@ void UIAlert::ShowUI(const Args& paramArr, std::function<void()> callback) {
             Debug::LogError("UIAlert: the second argument is not a bool: " + BoxedText::of(paramArr[1]));
     }
     ok_action = std::move(callback);
-    setShown(btn_ok, !showCancel);
-    setShown(btn_ok_small, showCancel);
-    setShown(btn_cancel, showCancel);
+    WindowParts::setShown(btn_ok, !showCancel);
+    WindowParts::setShown(btn_ok_small, showCancel);
+    WindowParts::setShown(btn_cancel, showCancel);
     WaitManager::EndWait();
 }
 

@@ -6,17 +6,13 @@
 #include "engine/core/Node.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "ui/framework/WindowParts.h"
 #include "ui/screens/UIHall.h"
 
 #include <cassert>
 #include <utility>
 
 namespace {
-
-void setShown(const Ref<Node>& node, bool shown) {
-    if (Node* target = node.get())
-        target->setActive(shown);
-}
 
 // The row's touch callbacks hold the row; the row goes when its nodes do.
 void onTap(const Ref<Node>& node, const std::shared_ptr<HallCoverRow>& row, void (*action)(HallCoverRow&)) {
@@ -63,8 +59,8 @@ void HallCoverRow::reshape(Shape shape) {
     if (!kit || !hall)
         return;
     const bool expanded = shape == Shape::Expanded;
-    setShown(kit->expand_arrow, !expanded);
-    setShown(kit->shrink_arrow, expanded);
+    WindowParts::setShown(kit->expand_arrow, !expanded);
+    WindowParts::setShown(kit->shrink_arrow, expanded);
     const float growth = expanded ? m_expandAmount : 0;
     if (Text* desc = kit->desc.get()) {
         RectTransform::of(desc->node())->setSizeWithCurrentAnchors(Axis::Vertical, descHeight + growth);
@@ -81,7 +77,7 @@ const Tool::Touch::PointerCallback::Function& HallCoverRow::detailPlayCallback()
             UIHall* window = hall.get();
             if (!window)
                 return;
-            setShown(window->book_detail_panel, false);
+            WindowParts::setShown(window->book_detail_panel, false);
             window->openReader(book);
         };
     }

@@ -32,6 +32,7 @@
 #include "ui/framework/MonoExtension.h"
 #include "ui/framework/UIManager.h"
 #include "ui/framework/UiSettings.h"
+#include "ui/framework/WindowParts.h"
 #include "ui/screens/HallCoverRow.h"
 #include "ui/widgets/ButtonAction.h"
 #include "ui/widgets/Touch.h"
@@ -59,16 +60,6 @@ namespace {
 
 constexpr const char* kEllipsis = "…";
 
-void setShown(const Ref<Node>& node, bool shown) {
-    if (Node* target = node.get())
-        target->setActive(shown);
-}
-
-void setText(const Ref<Text>& text, std::string value) {
-    if (Text* target = text.get())
-        target->setText(std::move(value));
-}
-
 } // namespace
 
 void UIHall::Start() {
@@ -78,7 +69,7 @@ void UIHall::Start() {
 
 void UIHall::init() {
     for (const Ref<Node>* panel : {&side_bar, &mask, &cover_sample, &about, &terms_panel, &book_detail_panel})
-        setShown(*panel, false);
+        WindowParts::setShown(*panel, false);
     for (const Ref<Node>* button : {&btn_sidebar, &btn_money, &btn_terms, &btn_about, &mask,
                                     &terms_panel_btn_terms, &terms_panel_btn_privacy, &btn_feedback})
         if (Node* node = button->get())
@@ -87,8 +78,8 @@ void UIHall::init() {
     if (LocalSaveManager::isFirstRun())
         AppflyerManager::FirstRun();
     AppflyerManager::EnterGame();
-    setText(money_text, std::to_string(UserData::getTicket()));
-    setText(ver, IGlobal::appVer);
+    WindowParts::setText(money_text, std::to_string(UserData::getTicket()));
+    WindowParts::setText(ver, IGlobal::appVer);
     EventBus::instance().add(MyEvent::CHANGE_MONEY, this, &UIHall::OnMoneyChange);
     EventBus::instance().add(MyEvent::UPDATE_TIMER, this, &UIHall::OnTimerChange);
     EventBus::instance().add(MyEvent::UPDATE_COVER, this, &UIHall::OnCoverChange);
@@ -114,10 +105,10 @@ void UIHall::fillBooks() {
         book->coverKitInHall = kit;
         if (Image* pic = kit->pic.get())
             pic->setSprite(Resources::loadSprite(book->coverName));
-        setText(kit->bookName, book->name);
+        WindowParts::setText(kit->bookName, book->name);
         const bool cut = kit->desc && SetTextWithEllipsis(kit->desc.get(), book->desc);
-        setShown(kit->expand_arrow, cut);
-        setShown(kit->shrink_arrow, false);
+        WindowParts::setShown(kit->expand_arrow, cut);
+        WindowParts::setShown(kit->shrink_arrow, false);
         HallCoverRow::wire(std::make_shared<HallCoverRow>(kit, book, this));
         copy->setParent(content);
         copy->setActive(true);
@@ -167,8 +158,8 @@ void UIHall::showBookDetail(HallCoverRow& row) {
     if (Image* pic = panel->pic.get())
         if (const Image* shown = row.kit() ? row.kit()->pic.get() : nullptr)
             pic->setSprite(shown->sprite());
-    setText(panel->bookName, book->name);
-    setText(panel->desc, book->desc);
+    WindowParts::setText(panel->bookName, book->name);
+    WindowParts::setText(panel->desc, book->desc);
     if (Node* play = panel->btn_play.get())
         Tool::GetTouch(play, true)->end = row.detailPlayCallback();
     book->autoUnlock = LocalSaveManager::getBookIntValue(book->id, "autoUnlock", 0) == 1;
@@ -194,9 +185,9 @@ void UIHall::fillCategories(const Book& book, const CoverKit& panel) {
     for (size_t i = 0; i < book.categoryArr.size(); ++i) {
         Node* chip = instantiate(sample);
         if (auto* kit = chip->getComponent<CategoryKit>()) {
-            setText(kit->title, book.categoryArr[i]);
-            setShown(kit->background, i == 0);
-            setShown(kit->background2, i != 0);
+            WindowParts::setText(kit->title, book.categoryArr[i]);
+            WindowParts::setShown(kit->background, i == 0);
+            WindowParts::setShown(kit->background2, i != 0);
         }
         chip->setActive(true);
         chip->setParent(group);
@@ -205,10 +196,10 @@ void UIHall::fillCategories(const Book& book, const CoverKit& panel) {
 
 void UIHall::refreshDetailLayout(const CoverKit& panel) {
     Node* desc = panel.desc ? panel.desc->node() : nullptr;
-    setShown(panel.full_mask, false);
+    WindowParts::setShown(panel.full_mask, false);
     if (desc)
         desc->setActive(false);
-    setShown(panel.full_mask, true);
+    WindowParts::setShown(panel.full_mask, true);
     if (desc)
         desc->setActive(true);
     const Node* group = book_group.get();
@@ -243,12 +234,12 @@ void UIHall::OnBtnClick(PointerEvent& event) {
     } else if (pressed == btn_money.get()) {
         UIManager::OpenUI("UIShop", Args{fly_to_icon, money_text});
     } else if (pressed == btn_terms.get()) {
-        setShown(terms_panel, true);
+        WindowParts::setShown(terms_panel, true);
     } else if (pressed == btn_about.get()) {
-        setShown(about, true);
+        WindowParts::setShown(about, true);
     } else if (pressed == mask.get()) {
-        setShown(mask, false);
-        SliderAction(side_bar.get(), false, [bar = side_bar] { setShown(bar, false); });
+        WindowParts::setShown(mask, false);
+        SliderAction(side_bar.get(), false, [bar = side_bar] { WindowParts::setShown(bar, false); });
     } else if (pressed == terms_panel_btn_terms.get()) {
         openPage(UiSettings::licenseUrl);
     } else if (pressed == terms_panel_btn_privacy.get()) {
@@ -279,7 +270,7 @@ void UIHall::SliderAction(Node* panel, bool open, std::function<void()> completi
     if (open) {
         if (!panel->activeSelf())
             panel->setActive(true);
-        setShown(mask, true);
+        WindowParts::setShown(mask, true);
         rect->setAnchoredPosition({offScreen, rect->anchoredPosition().y});
         slide = UiTweens::anchorPosX(rect, 0, ActTime).setSnapping();
     } else {
@@ -295,7 +286,7 @@ float UIHall::slideWidth(const Node* panel) {
 }
 
 void UIHall::OnMoneyChange(int, const Args&) {
-    setText(money_text, std::to_string(UserData::getTicket()));
+    WindowParts::setText(money_text, std::to_string(UserData::getTicket()));
 }
 
 void UIHall::OnTimerChange(int, const Args& param) {
@@ -304,7 +295,7 @@ void UIHall::OnTimerChange(int, const Args& param) {
         Debug::LogError("UIHall: UPDATE_TIMER without a 64-bit count of seconds: " + BoxedText::of(param));
         return;
     }
-    setText(time, CToolsUtil::GetTimeStr4(*seconds));
+    WindowParts::setText(time, CToolsUtil::GetTimeStr4(*seconds));
 }
 
 void UIHall::OnCoverChange(int, const Args&) {
