@@ -228,4 +228,20 @@ TEST(ScriptedRun, ExampleWalkTapsThroughTheScreensHeadless) {
         EXPECT_TRUE(picture(folder / shot)) << shot;
 }
 
+TEST(ScriptedRun, ExampleHallWalkOpensEachPanel) {
+    TempFolder folder;
+    std::string errors;
+    ASSERT_EQ(runVelnor(folder,
+                        {"--headless", "--window", "1080x1920", "--input", VELNOR_EXAMPLES "/hall.txt"},
+                        errors),
+              0)
+        << errors;
+    for (const char* shot :
+         {"hall.png", "expanded.png", "detail.png", "auto-unlock.png", "menu.png", "terms.png"})
+        EXPECT_TRUE(picture(folder / shot)) << shot;
+    const Json terms = readTree(folder / "terms.json");
+    EXPECT_TRUE(activeNode(terms, "UIHall/side_bar"));
+    EXPECT_TRUE(activeNode(terms, "terms_panel")) << terms.dump();
+}
+
 } // namespace

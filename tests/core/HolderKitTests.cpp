@@ -102,6 +102,7 @@ TEST(HolderKitTest, TemplatesFindEveryFieldByName) {
             }
         }
     }
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
 }
 
 } // namespace

@@ -36,12 +36,8 @@ public:
     std::vector<double> times;
 };
 
-std::vector<int32_t> tablePercents() {
-    std::vector<int32_t> percents;
-    for (const Runner::LoadStage& stage : Runner::loadStages())
-        percents.push_back(stage.percent);
-    return percents;
-}
+// The load stages in order: save, atlas, price list, catalogue, ledger, preferences, timer.
+const std::vector<int32_t> kStagePercents{40, 50, 60, 70, 80, 99, 100};
 
 int countLines(const LogCapture& log, std::string_view text) {
     int count = 0;
@@ -117,7 +113,7 @@ TEST(RunnerWaitTest, IdentifierWaitTiming) {
         EXPECT_LE(waits, c.maxWaits);
         EXPECT_EQ(Runner::instance()->waitUUIDTime, waits);
         EXPECT_EQ(countLines(log, "获取到了UUID"), c.proceeds ? 1 : 0);
-        EXPECT_EQ(recorder.percents, c.proceeds ? tablePercents() : std::vector<int32_t>{});
+        EXPECT_EQ(recorder.percents, c.proceeds ? kStagePercents : std::vector<int32_t>{});
         EXPECT_EQ(Runner::instance()->haveEnterGame, c.proceeds);
         if (!c.proceeds && !c.uuid.empty()) {
             EXPECT_EQ(IGlobal::uuid, c.uuid) << "the identifier arrived but start-up had given up";
@@ -133,7 +129,7 @@ TEST_F(RunnerTest, LoadStagesRunInOrderATenthOfASecondApart) {
     EXPECT_FALSE(runner().haveEnterGame);
     run(1.0);
 
-    EXPECT_EQ(m_recorder.percents, tablePercents());
+    EXPECT_EQ(m_recorder.percents, kStagePercents);
     for (size_t i = 1; i < m_recorder.times.size(); ++i) {
         const double gap = m_recorder.times[i] - m_recorder.times[i - 1];
         EXPECT_GE(gap, 0.1 - 1e-9);

@@ -7,6 +7,7 @@
 #include "engine/core/LogCapture.h"
 #include "engine/device/Preferences.h"
 #include "tests/engine/device/TempFolder.h"
+#include "tests/platform/AppGlobals.h"
 
 #include <cstdlib>
 #include <fmt/format.h>
@@ -31,11 +32,7 @@ protected:
         ASSERT_TRUE(opened.ok());
         m_store.emplace(std::move(opened.value()));
         Preferences::setCurrent(&*m_store);
-        UserData::recharge = 0;
-        UserData::takeFreeTicket = 0;
-        UserData::consumeTicket = 0;
-        ThemeManager::chapterFontSizeLevel = FontSizeLevel::MEDIUM;
-        ThemeManager::themeColor = ThemeColor::BLACK;
+        resetAppGlobals();
         LocalSaveManager::loadLocalSave();
     }
 

@@ -13,6 +13,7 @@
 #include "platform/PayManager.h"
 #include "platform/SocialLoginSdk.h"
 #include "tests/engine/device/TempFolder.h"
+#include "tests/platform/AppGlobals.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@
 class AppTestState {
 public:
     AppTestState() {
-        reset();
+        resetAppGlobals();
         auto store = Preferences::open(m_folder / "preferences.json");
         EXPECT_TRUE(store.ok());
         m_preferences.emplace(std::move(store.value()));
@@ -38,7 +39,7 @@ public:
         NetworkTime::GetInstance().setReceiveTimeout(std::chrono::milliseconds(100));
     }
     ~AppTestState() {
-        reset();
+        resetAppGlobals();
         Preferences::setCurrent(nullptr);
         EngineLog::setVerbose(false);
         EngineLog::setFilter(LogFilter::All);
@@ -49,28 +50,6 @@ public:
     const std::filesystem::path& folder() const { return m_folder.path(); }
 
 private:
-    static void reset() {
-        IGlobal::uuid.reset();
-        IGlobal::countryCode.reset();
-        IGlobal::languageCode.reset();
-        IGlobal::versionCode = 0;
-        IGlobal::keySign.reset();
-        IGlobal::projectType = BuildSettings::projectType;
-        PhoneInfo::phoneInfoJsonStr.clear();
-        PhoneInfo::phoneInfoData.reset();
-        PayManager::payCallback = nullptr;
-        PayManager::orderNumber.clear();
-        PayManager::currentShopItem.reset();
-        PayManager::shopItemList.clear();
-        BookManager::books.clear();
-        GameData::currentBook.reset();
-        GameData::currentUnlockChapter.reset();
-        GameData::currentViewChapter.reset();
-        GameData::atlas1.reset();
-        SocialLoginSdk::setCurrent(nullptr);
-        Resources::setRoots(Resources::rootsFromEnvironment());
-    }
-
     TempFolder m_folder;
     std::optional<Preferences> m_preferences;
 };

@@ -54,6 +54,7 @@ TEST_F(AppflyerManagerTest, BuyTicketReportsTheCountersBeforeTheCredit) {
 
 TEST_F(AppflyerManagerTest, EveryEventCarriesItsParametersInOrder) {
     restartWithDocument(R"({"userData":{"recharge":10,"consumeTicket":12}})");
+    IGlobal::uuid = "7c0e-uuid";
     UserData::Init();
     struct Case {
         std::function<void()> send;

@@ -166,6 +166,8 @@ TEST_F(PreferencesTest, SecondDamageInTheSameSecondDoesNotReplaceTheFirst) {
 
     EXPECT_EQ(readBytes(m_folder / "prefs.json.damaged-1700000000"), "first");
     EXPECT_EQ(readBytes(m_folder / "prefs.json.damaged-1700000000-2"), "second");
+    EXPECT_EQ(log.count(LogLevel::Error), 2);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "prefs.json.damaged-1700000000-2"));
 }
 
 } // namespace

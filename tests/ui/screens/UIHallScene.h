@@ -74,12 +74,11 @@ public:
     static CoverKit& rowOf(const std::shared_ptr<Book>& book) { return *book->coverKitInHall; }
     CoverKit& panel() const { return *hall->book_detail_panel->getComponent<CoverKit>(); }
 
-    // Whether the hall opened a window of the class. Until the class exists,
-    // its open fails with the window manager's line.
-    bool windowOpened(const char* windowClass) const {
-        const ComponentClass* registered = ComponentRegistry::instance().find(windowClass);
-        return registered ? UIManager::GetWindow(registered->type()) != nullptr
-                          : log.contains(LogLevel::Error, std::string("未找到") + windowClass);
+    // Whether the hall tried to open a window of a class this build does not
+    // have: the window manager's line says so.
+    bool openFailedFor(const char* windowClass) const {
+        return ComponentRegistry::instance().find(windowClass) == nullptr &&
+               log.contains(LogLevel::Error, std::string("未找到") + windowClass);
     }
 
     float sideBarX() const { return RectTransform::of(hall->side_bar.get())->anchoredPosition().x; }
