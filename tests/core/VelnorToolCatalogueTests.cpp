@@ -1,4 +1,6 @@
+#include "engine/res/ImageFile.h"
 #include "engine/res/Resources.h"
+#include "tests/core/LongBook.h"
 #include "tests/engine/device/TempFolder.h"
 
 #include <fcntl.h>
@@ -62,8 +64,8 @@ TEST(VelnorToolCatalogueTest, PrintsTheShippedCataloguesAsTheAppReadsThem) {
     ASSERT_GE(bookRows.size(), 2u);
     EXPECT_EQ(bookRows[0]["id"], 1);
     EXPECT_EQ(bookRows[0]["coverName"], "cover/saltmere");
-    EXPECT_EQ(bookRows[0]["maxChapter"], 6);
     EXPECT_EQ(bookRows[0]["categoryArr"], nlohmann::json({"Fantasy", "Mystery"}));
+    EXPECT_EQ(bookRows[1]["coverName"], "cover/orchard");
 
     const ToolRun recharge = runTool({"catalogue", "recharge", config + "recharge.txt"});
     ASSERT_EQ(recharge.status, 0) << recharge.err;
@@ -71,6 +73,15 @@ TEST(VelnorToolCatalogueTest, PrintsTheShippedCataloguesAsTheAppReadsThem) {
     ASSERT_EQ(packs.size(), 4u);
     EXPECT_EQ(packs[0], nlohmann::json::parse(
                             R"({"id":101,"itemAmount":20,"itemId":"velnor.tickets.20","priceStr":"$0.99"})"));
+    // Each larger pack gives more tickets for the money than the one before.
+    double ticketsPerDollar = 0;
+    for (const auto& pack : packs) {
+        const std::string price = pack["priceStr"];
+        ASSERT_EQ(price.front(), '$') << price;
+        const double value = pack["itemAmount"].get<double>() / std::stod(price.substr(1));
+        EXPECT_GT(value, ticketsPerDollar) << pack;
+        ticketsPerDollar = value;
+    }
 
     std::vector<std::string> check = {"catalogue", "check"};
     for (const std::string& root : assetRoots())
@@ -107,6 +118,51 @@ TEST(VelnorToolCatalogueTest, BadFilesAreReportedLineByLine) {
         EXPECT_NE(check.out.find(problem), std::string::npos) << problem << "\nin:\n" << check.out;
     EXPECT_EQ(check.out.find("chapter 1 is missing"), std::string::npos);
     EXPECT_EQ(check.err, "") << "the loader's own error lines are replaced by the problem lines";
+}
+
+void writePicture(const std::filesystem::path& file, int width, int height) {
+    std::filesystem::create_directories(file.parent_path());
+    const std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4, 0x80);
+    ASSERT_TRUE(ImageFile::savePng(file, width, height, pixels).ok()) << file;
+}
+
+TEST(VelnorToolCatalogueTest, ChaptersOfImplausibleLengthAndCoversSmallerThanTheHallDrawsThemAreReported) {
+    TempFolder folder;
+    const auto assets = folder / "assets";
+    writeLongBooks(assets,
+                   {{.id = 1, .name = "Lengths", .folder = "lengths", .cover = "small", .chapters = 6},
+                    {.id = 2, .name = "Sound", .folder = "sound", .cover = "fits", .chapters = 40}});
+    const std::pair<int, std::string> chapters[] = {{1, std::string(499, 'a')},
+                                                    {2, std::string(500, 'a')},
+                                                    {3, std::string(20000, 'a')},
+                                                    {4, std::string(20001, 'a')},
+                                                    // Characters, not bytes: 998 bytes of UTF-8.
+                                                    {5, [] {
+                                                         std::string text;
+                                                         for (int i = 0; i < 499; ++i)
+                                                             text += "\u00e9";
+                                                         return text;
+                                                     }()}};
+    for (const auto& [chapter, text] : chapters)
+        writeBytes(assets / "books/lengths" / ("lengths_" + std::to_string(chapter) + ".txt"), text);
+    // The hall's detail sheet draws covers at 330 x 440, its rows at 315 x 420.
+    writePicture(assets / "cover/small.png", 330, 439);
+    writePicture(assets / "cover/fits.png", 330, 440);
+
+    // The shipped folders after the fixture give the hall's template and the price list.
+    std::vector<std::string> check = {"catalogue", "check", assets.string()};
+    for (const std::string& root : assetRoots())
+        check.push_back(root);
+    const ToolRun run = runTool(check);
+    EXPECT_EQ(run.status, 1);
+    const std::string expected =
+        "book 1 \"Lengths\": chapter 1 has 499 characters, fewer than 500 (books/lengths/lengths_1)\n"
+        "book 1 \"Lengths\": chapter 4 has 20001 characters, more than 20000 (books/lengths/lengths_4)\n"
+        "book 1 \"Lengths\": chapter 5 has 499 characters, fewer than 500 (books/lengths/lengths_5)\n"
+        "book 1 \"Lengths\": the cover cover/small is 330x439, smaller than the 330x440 the hall draws it "
+        "at\n";
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.err, "");
 }
 
 TEST(VelnorToolCatalogueTest, CommandLineMistakesGiveStatusTwo) {

@@ -3,7 +3,9 @@
 #include "engine/core/LogCapture.h"
 #include "engine/device/DurableFile.h"
 #include "engine/res/Resources.h"
+#include "engine/text/Utf16.h"
 #include "platform/PayManager.h"
+#include "tools/velnor-tool/HallCoverSize.h"
 #include "tools/velnor-tool/Subcommand.h"
 
 #include <cstdio>
@@ -86,14 +88,9 @@ public:
                        " is used by more than one book");
             if (book->maxChapter <= 0)
                 report(label + ": no chapters (chapter count " + std::to_string(book->maxChapter) + ")");
-            for (int32_t chapter = 1; chapter <= book->maxChapter; ++chapter) {
-                const std::string path = "books/" + book->chapterFolderName + "/" + book->chapterFolderName +
-                                         "_" + std::to_string(chapter);
-                if (!exists([&] { return Resources::loadText(path).has_value(); }))
-                    report(label + ": chapter " + std::to_string(chapter) + " is missing (" + path + ")");
-            }
-            if (!exists([&] { return Resources::loadTexture(book->coverName) != nullptr; }))
-                report(label + ": the cover " + book->coverName + " is missing");
+            for (int32_t chapter = 1; chapter <= book->maxChapter; ++chapter)
+                checkChapter(label, *book, chapter);
+            checkCover(label, *book);
         }
         m_books = books.size();
     }
@@ -127,7 +124,49 @@ public:
     }
 
 private:
+    // Chapters outside these lengths are a cut-off file or two chapters run together.
+    static constexpr int32_t kShortestChapter = 500;
+    static constexpr int32_t kLongestChapter = 20000;
+
     void report(std::string problem) { m_problems.push_back(std::move(problem)); }
+
+    void checkChapter(const std::string& label, const Book& book, int32_t chapter) {
+        const std::string path =
+            "books/" + book.chapterFolderName + "/" + book.chapterFolderName + "_" + std::to_string(chapter);
+        std::optional<std::string> text;
+        if (!exists([&] { return (text = Resources::loadText(path)).has_value(); })) {
+            report(label + ": chapter " + std::to_string(chapter) + " is missing (" + path + ")");
+            return;
+        }
+        const int32_t length = utf16Length(*text);
+        if (length < kShortestChapter || length > kLongestChapter)
+            report(label + ": chapter " + std::to_string(chapter) + " has " + std::to_string(length) +
+                   " characters, " +
+                   (length < kShortestChapter ? "fewer than " + std::to_string(kShortestChapter)
+                                              : "more than " + std::to_string(kLongestChapter)) +
+                   " (" + path + ")");
+    }
+
+    void checkCover(const std::string& label, const Book& book) {
+        std::shared_ptr<const Texture> cover;
+        if (!exists([&] { return (cover = Resources::loadTexture(book.coverName)) != nullptr; })) {
+            report(label + ": the cover " + book.coverName + " is missing");
+            return;
+        }
+        if (!m_hallCover) {
+            std::string problem;
+            m_hallCover = hallCoverSize(problem);
+            if (!m_hallCover) {
+                report(problem);
+                m_hallCover = CoverSize{};
+            }
+        }
+        if (cover->width() < m_hallCover->width || cover->height() < m_hallCover->height)
+            report(label + ": the cover " + book.coverName + " is " + std::to_string(cover->width()) + "x" +
+                   std::to_string(cover->height()) + ", smaller than the " +
+                   std::to_string(m_hallCover->width) + "x" + std::to_string(m_hallCover->height) +
+                   " the hall draws it at");
+    }
 
     // Reads a catalogue resource with the app's reader; its error lines become problems.
     template <class Item>
@@ -155,6 +194,8 @@ private:
     }
 
     std::vector<std::string> m_problems;
+    // Looked up with the first cover; zero when the hall's template does not tell.
+    std::optional<CoverSize> m_hallCover;
     size_t m_books = 0;
     size_t m_packs = 0;
 };

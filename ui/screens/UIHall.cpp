@@ -103,8 +103,10 @@ void UIHall::fillBooks() {
             return;
         }
         book->coverKitInHall = kit;
-        if (Image* pic = kit->pic.get())
-            pic->setSprite(Resources::loadSprite(book->coverName));
+        // A book whose picture is missing keeps the template's placeholder cover.
+        Image* pic = kit->pic.get();
+        if (auto cover = pic ? Resources::loadSprite(book->coverName) : nullptr)
+            pic->setSprite(std::move(cover));
         WindowParts::setText(kit->bookName, book->name);
         const bool cut = kit->desc && SetTextWithEllipsis(kit->desc.get(), book->desc);
         WindowParts::setShown(kit->expand_arrow, cut);

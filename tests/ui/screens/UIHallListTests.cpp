@@ -36,6 +36,20 @@ TEST_F(UIHallListTest, RowsShowTheCatalogueInOrderWithTheirCovers) {
     EXPECT_EQ(log.count(LogLevel::Error), 0);
 }
 
+TEST_F(UIHallListTest, ABookWithoutItsCoverPictureShowsThePlaceholderCoverInItsRowAndPanel) {
+    const auto uncovered = addBook(3, "Uncovered", shortDescription, 12, {"Drama"}, "cover/nosuch");
+    openHall();
+    CoverKit& row = rowOf(uncovered);
+    ASSERT_TRUE(row.pic->sprite());
+    EXPECT_EQ(row.pic->sprite()->name(), "placeholder");
+    EXPECT_EQ(rowOf(shortBook).pic->sprite()->name(), "orchard");
+    EXPECT_NE(logText().find("cover/nosuch"), std::string::npos) << "the missing picture is still reported";
+
+    tap(row.pic->node());
+    ASSERT_TRUE(panel().pic->sprite());
+    EXPECT_EQ(panel().pic->sprite()->name(), "placeholder");
+}
+
 TEST_F(UIHallListTest, ARowsPlayButtonOpensTheReaderWithoutThePanel) {
     openHall();
     tap(rowOf(longBook).btn_play.get());
