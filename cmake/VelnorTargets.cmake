@@ -37,7 +37,8 @@ endfunction()
 # nothing else references; a program that instantiates templates links the
 # libraries holding them whole, so that every class is found by name. Members
 # already loaded this way are not loaded again in the ordinary link order.
-set(VELNOR_COMPONENT_LIBRARIES engine_res engine_ui core platform ui_widgets ui_framework ui_screens)
+set(VELNOR_COMPONENT_LIBRARIES engine_res engine_ui engine_render core platform ui_widgets effects ui_framework
+    ui_screens)
 function(velnor_link_whole target)
     set(archives "")
     foreach(library IN LISTS ARGN)
