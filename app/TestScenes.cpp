@@ -18,4 +18,5 @@ void registerTemplateScene(SceneManager& scenes, const std::string& name, std::s
 
 void registerTestScenes(SceneManager& scenes) {
     registerTemplateScene(scenes, "TestScroll", "test-scenes/scroll");
+    registerTemplateScene(scenes, "TestWave", "test-scenes/wave");
 }

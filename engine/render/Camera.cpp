@@ -2,6 +2,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/render/ImageEffect.h"
+#include "engine/res/ComponentRegistry.h"
 
 #include <algorithm>
 
@@ -12,6 +13,13 @@ std::vector<Camera*>& liveCameras() {
 }
 } // namespace
 
+VELNOR_ENUM_NAMES(DepthTextureMode, {"None", DepthTextureMode::None}, {"Depth", DepthTextureMode::Depth});
+VELNOR_COMPONENT(Camera, field("depthTextureMode", &Camera::depthTextureMode));
+
+const std::vector<Camera*>& Camera::live() {
+    return liveCameras();
+}
+
 Camera* Camera::current() {
     auto& cameras = liveCameras();
     return cameras.empty() ? nullptr : cameras.front();
@@ -20,7 +28,7 @@ Camera* Camera::current() {
 void Camera::collectEffects(std::vector<ImageEffect*>& out) const {
     for (size_t i = 0; i < node()->componentCount(); ++i)
         if (auto* effect = dynamic_cast<ImageEffect*>(node()->component(i));
-            effect && effect->isActiveAndEnabled())
+            effect && effect->isActiveAndEnabled() && !effect->destroyPending())
             out.push_back(effect);
 }
 

@@ -3,29 +3,62 @@
 #include "engine/render/Material.h"
 #include "engine/render/Picture.h"
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
+// Each pixel twice along its row, each row twice.
+void doubledCopy(const Picture& source, Picture& destination) {
+    const size_t rowBytes = static_cast<size_t>(destination.width()) * 4;
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* in =
+            reinterpret_cast<const uint32_t*>(source.data() + static_cast<size_t>(y) * source.width() * 4);
+        uint8_t* out = destination.data() + static_cast<size_t>(y) * 2 * rowBytes;
+        for (int x = 0; x < source.width(); ++x) {
+            const uint64_t pair = in[x] | (static_cast<uint64_t>(in[x]) << 32);
+            std::memcpy(out + static_cast<size_t>(x) * 8, &pair, 8);
+        }
+        std::memcpy(out + rowBytes, out, rowBytes);
+    }
+}
+
 // Nearest-neighbour scaling: each destination pixel takes the source pixel
-// under its centre.
+// under its centre. Columns are looked up once per call, and a destination
+// row that takes the same source row as the one above is copied from it.
 void scaledCopy(const Picture& source, Picture& destination) {
     if (source.width() == destination.width() && source.height() == destination.height()) {
         std::memcpy(destination.data(), source.data(), source.byteSize());
         return;
     }
-    if (source.empty())
+    if (source.empty() || destination.empty())
         return;
     const int width = destination.width();
     const int height = destination.height();
+    if (width == source.width() * 2 && height == source.height() * 2) {
+        doubledCopy(source, destination);
+        return;
+    }
+    std::vector<int> sourceColumns(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x)
+        sourceColumns[static_cast<size_t>(x)] =
+            static_cast<int>((static_cast<int64_t>(x) * 2 + 1) * source.width() / (2 * width));
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    int previousSourceY = -1;
     for (int y = 0; y < height; ++y) {
         const int sourceY =
             static_cast<int>((static_cast<int64_t>(y) * 2 + 1) * source.height() / (2 * height));
-        const uint8_t* row = source.data() + static_cast<size_t>(sourceY) * source.width() * 4;
-        uint8_t* out = destination.data() + static_cast<size_t>(y) * width * 4;
-        for (int x = 0; x < width; ++x, out += 4) {
-            const int sourceX =
-                static_cast<int>((static_cast<int64_t>(x) * 2 + 1) * source.width() / (2 * width));
-            std::memcpy(out, row + static_cast<size_t>(sourceX) * 4, 4);
+        uint8_t* out = destination.data() + static_cast<size_t>(y) * rowBytes;
+        if (sourceY == previousSourceY) {
+            std::memcpy(out, out - rowBytes, rowBytes);
+            continue;
+        }
+        previousSourceY = sourceY;
+        const auto* row = reinterpret_cast<const uint32_t*>(source.data() + static_cast<size_t>(sourceY) *
+                                                                                source.width() * 4);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t pixel = row[sourceColumns[static_cast<size_t>(x)]];
+            std::memcpy(out + static_cast<size_t>(x) * 4, &pixel, 4);
         }
     }
 }

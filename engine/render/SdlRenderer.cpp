@@ -167,23 +167,31 @@ bool SdlRenderer::render(const Engine& engine) {
 }
 
 bool SdlRenderer::render(const std::vector<const Canvas*>& canvases) {
-    m_effects.clear();
-    if (Camera* camera = Camera::current())
-        camera->collectEffects(m_effects);
-    if (m_effects.empty() && unchanged(canvases))
+    collectEffectSteps();
+    if (m_steps.empty() && unchanged(canvases))
         return false;
     drawFrame(canvases);
-    if (!m_effects.empty())
-        runImageEffects(m_effects);
     // Read after drawing: fitting a canvas to a new screen size changes
     // rectangles, and that change is part of this picture.
     m_drawnUiVersion = UiVersion::current();
     m_drawnScreenVersion = Screen::version();
     m_drawnCanvases = canvases;
-    m_drawnWithEffects = !m_effects.empty();
+    m_drawnWithEffects = !m_steps.empty();
     m_valid = true;
     m_pendingPresent = true;
     return true;
+}
+
+void SdlRenderer::collectEffectSteps() {
+    m_steps.clear();
+    for (Camera* camera : Camera::live()) {
+        EffectStep step;
+        camera->collectEffects(step.effects);
+        if (step.effects.empty())
+            continue;
+        step.cutNode = Canvas::of(camera->node()) ? camera->node() : nullptr;
+        m_steps.push_back(std::move(step));
+    }
 }
 
 // The versions say whether anything moved; a picture that effects drew is
@@ -202,6 +210,10 @@ void SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
     ++m_frame;
     m_stats = {};
     m_list.reset(m_width, m_height);
+    std::vector<const Node*> cutNodes;
+    for (const EffectStep& step : m_steps)
+        cutNodes.push_back(step.cutNode);
+    m_builder.setCutNodes(std::move(cutNodes));
     for (const Canvas* canvas : canvases) {
         m_builder.append(*canvas, m_list);
         m_stats.drawnGraphics += m_builder.drawnGraphics();
@@ -214,16 +226,36 @@ void SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
                            static_cast<Uint8>(m_clearColor.g * 255), static_cast<Uint8>(m_clearColor.b * 255),
                            static_cast<Uint8>(m_clearColor.a * 255));
     SDL_RenderClear(m_renderer);
-    drawBatches();
+    m_drawnTextures.clear();
+    // Each camera's effects run where its node lies in the draw order; those
+    // of cameras outside the canvases (or on nodes not drawn) run at the end.
+    const size_t batchCount = m_list.batches().size();
+    std::vector<size_t> order(m_steps.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    auto cutOf = [&](size_t step) {
+        const size_t cut = m_builder.cuts()[step];
+        return m_steps[step].cutNode && cut != DrawListBuilder::npos ? cut : batchCount;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return cutOf(a) < cutOf(b); });
+    size_t drawn = 0;
+    for (size_t step : order) {
+        drawBatches(drawn, cutOf(step));
+        drawn = cutOf(step);
+        runImageEffects(m_steps[step].effects);
+    }
+    drawBatches(drawn, batchCount);
+    m_stats.quads = m_list.quadCount();
+    m_stats.batches = batchCount;
     if (m_frame % 60 == 0)
         evictUnusedTextures();
 }
 
-void SdlRenderer::drawBatches() {
+void SdlRenderer::drawBatches(size_t first, size_t last) {
     const auto& batches = m_list.batches();
     uint32_t largest = 0;
-    for (const DrawBatch& batch : batches)
-        largest = std::max(largest, batch.vertexCount);
+    for (size_t i = first; i < last; ++i)
+        largest = std::max(largest, batches[i].vertexCount);
     // One index pattern serves every batch: each call's indices count from
     // its own first vertex.
     const size_t needed = static_cast<size_t>(largest / 4) * 6;
@@ -232,10 +264,10 @@ void SdlRenderer::drawBatches() {
         m_indices.insert(m_indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
     }
 
-    m_drawnTextures.clear();
     const ClipRect whole{0, 0, m_width, m_height};
     const auto* vertices = reinterpret_cast<const SDL_Vertex*>(m_list.vertices().data());
-    for (const DrawBatch& batch : batches) {
+    for (size_t i = first; i < last; ++i) {
+        const DrawBatch& batch = batches[i];
         SDL_Texture* texture = nullptr;
         if (batch.texture) {
             texture = textureFor(*batch.texture);
@@ -252,8 +284,6 @@ void SdlRenderer::drawBatches() {
                            static_cast<int>(batch.vertexCount), m_indices.data(),
                            static_cast<int>(batch.vertexCount / 4 * 6));
     }
-    m_stats.quads = m_list.quadCount();
-    m_stats.batches = batches.size();
 }
 
 SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {

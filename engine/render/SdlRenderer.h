@@ -15,6 +15,7 @@ struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Window;
 class ImageEffect;
+class Node;
 class Texture;
 
 // The SDL backend. Headless, it draws with SDL's software renderer into an
@@ -70,6 +71,12 @@ private:
         uint64_t version = 0;
         uint64_t lastUsedFrame = 0;
     };
+    // The effects of one camera and the node where they cut the draw order
+    // (null: after everything).
+    struct EffectStep {
+        const Node* cutNode = nullptr;
+        std::vector<ImageEffect*> effects;
+    };
     struct UsedTexture {
         const Texture* texture;
         uint64_t version;
@@ -80,7 +87,9 @@ private:
     void destroyBackend();
     bool unchanged(const std::vector<const Canvas*>& canvases);
     void drawFrame(const std::vector<const Canvas*>& canvases);
-    void drawBatches();
+    void collectEffectSteps();
+    // Draws batches [first, last) of the list.
+    void drawBatches(size_t first, size_t last);
     SDL_Texture* textureFor(const Texture& texture);
     void evictUnusedTextures();
     void runImageEffects(const std::vector<ImageEffect*>& effects);
@@ -117,7 +126,7 @@ private:
     bool m_drawnWithEffects = false;
     bool m_pendingPresent = false;
 
-    std::vector<ImageEffect*> m_effects;
+    std::vector<EffectStep> m_steps;
     Picture m_effectSource;
     Picture m_effectDestination;
     FrameStats m_stats;

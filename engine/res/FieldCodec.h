@@ -4,6 +4,7 @@
 #include "engine/core/Object.h"
 #include "engine/res/Sprite.h"
 
+#include <array>
 #include <concepts>
 #include <cstdint>
 #include <memory>
@@ -260,6 +261,25 @@ struct FieldCodec<std::vector<T>, std::enable_if_t<FieldCodec<T>::shape == Field
         for (const T& value : values)
             copy.push_back(FieldCodec<T>::remap(value, map));
         return copy;
+    }
+};
+
+// A fixed number of values (a four-component vector, four of them): an array of exactly N.
+template <class T, size_t N>
+struct FieldCodec<std::array<T, N>, std::enable_if_t<FieldCodec<T>::shape == FieldShape::Value>>
+    : ValueCodecBase<std::array<T, N>> {
+    static std::string typeName() {
+        return "array of " + std::to_string(N) + " " + FieldCodec<T>::typeName();
+    }
+    static bool read(const nlohmann::json& value, std::array<T, N>& out) {
+        if (!FieldJson::isArray(value) || FieldJson::arraySize(value) != N)
+            return false;
+        std::array<T, N> items{};
+        for (size_t i = 0; i < N; ++i)
+            if (!FieldCodec<T>::read(FieldJson::arrayItem(value, i), items[i]))
+                return false;
+        out = items;
+        return true;
     }
 };
 

@@ -16,12 +16,20 @@ void DrawList::reset(int width, int height) {
     m_clip = {0, 0, width, height};
     m_vertices.clear();
     m_batches.clear();
+    m_cutPending = false;
+}
+
+size_t DrawList::cut() {
+    m_cutPending = true;
+    return m_batches.size();
 }
 
 void DrawList::addQuad(const Texture* texture, const DrawVertex& topLeft, const DrawVertex& topRight,
                        const DrawVertex& bottomRight, const DrawVertex& bottomLeft) {
-    if (m_batches.empty() || m_batches.back().texture != texture || m_batches.back().clip != m_clip)
+    if (m_cutPending || m_batches.empty() || m_batches.back().texture != texture ||
+        m_batches.back().clip != m_clip)
         m_batches.push_back({texture, m_clip, static_cast<uint32_t>(m_vertices.size()), 0});
+    m_cutPending = false;
     m_vertices.push_back(topLeft);
     m_vertices.push_back(topRight);
     m_vertices.push_back(bottomRight);

@@ -66,6 +66,11 @@ public:
     void addQuad(const Texture* texture, const DrawVertex& topLeft, const DrawVertex& topRight,
                  const DrawVertex& bottomRight, const DrawVertex& bottomLeft);
 
+    // Ends the current batch, so that what follows starts a new one, and
+    // returns the number of batches before the cut: a renderer can draw up to
+    // there, process the picture, and go on.
+    size_t cut();
+
     const std::vector<DrawVertex>& vertices() const { return m_vertices; }
     const std::vector<DrawBatch>& batches() const { return m_batches; }
     size_t quadCount() const { return m_vertices.size() / 4; }
@@ -76,4 +81,5 @@ private:
     ClipRect m_clip;
     std::vector<DrawVertex> m_vertices;
     std::vector<DrawBatch> m_batches;
+    bool m_cutPending = false;
 };

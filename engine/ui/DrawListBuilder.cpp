@@ -57,10 +57,18 @@ void DrawListBuilder::append(const Canvas& canvas, DrawList& list) {
     visit(*canvas.node(), context, 1, screen, Visibility::Shown);
 }
 
+void DrawListBuilder::setCutNodes(std::vector<const Node*> nodes) {
+    m_cutNodes = std::move(nodes);
+    m_cuts.assign(m_cutNodes.size(), npos);
+}
+
 void DrawListBuilder::visit(const Node& node, DrawContext& context, float alpha, const ClipRect& parentClip,
                             Visibility visibility) {
     if (!node.activeInHierarchy())
         return;
+    for (size_t i = 0; i < m_cutNodes.size(); ++i)
+        if (m_cutNodes[i] == &node)
+            m_cuts[i] = context.list().cut();
     const RectTransform* rect = RectTransform::of(&node);
     ClipRect clip = parentClip;
     if (const CanvasGroup* group = node.getComponent<CanvasGroup>(); group && group->isActiveAndEnabled())

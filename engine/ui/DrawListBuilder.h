@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 class Canvas;
 class DrawContext;
@@ -23,6 +24,14 @@ public:
     // Appends the canvas to what the list holds.
     void append(const Canvas& canvas, DrawList& list);
 
+    // Nodes where the list is cut (see DrawList::cut) when the walk reaches
+    // them, before their own graphics. Forgets the cuts recorded so far.
+    void setCutNodes(std::vector<const Node*> nodes);
+    // For each cut node, the batch count at its cut; npos for a node the walk
+    // did not reach (inactive, or on no drawn canvas).
+    static constexpr size_t npos = static_cast<size_t>(-1);
+    const std::vector<size_t>& cuts() const { return m_cuts; }
+
     // Graphics drawn and culled by the last build or append.
     size_t drawnGraphics() const { return m_drawn; }
     size_t culledGraphics() const { return m_culled; }
@@ -34,6 +43,8 @@ private:
                Visibility visibility);
 
     GlyphAtlas& m_glyphs;
+    std::vector<const Node*> m_cutNodes;
+    std::vector<size_t> m_cuts;
     size_t m_drawn = 0;
     size_t m_culled = 0;
 };

@@ -228,6 +228,23 @@ TEST_F(RendererTest, CameraEffectsTakeThePictureAndDrawTheTarget) {
     EXPECT_EQ(at(draw(), 540, 960), kRed);
 }
 
+// A camera on a node inside the canvas processes what is drawn before its
+// node; what follows is drawn over the processed picture as it is.
+TEST_F(RendererTest, ACameraInsideTheCanvasProcessesOnlyWhatIsDrawnBeforeIt) {
+    fill("below", nullptr, 0, 0, 1080, 1920, {1, 0, 0});
+    Node* cameraNode = box("camera", nullptr, 0, 0, 10, 10);
+    cameraNode->addComponent<Camera>();
+    cameraNode->addComponent<InvertEffect>();
+    fill("above", nullptr, 0, 0, 540, 1920, {0, 1, 0});
+
+    const Picture picture = draw();
+    EXPECT_EQ(at(picture, 800, 960), (Rgba{0, 255, 255, 255})) << "the red below is inverted";
+    EXPECT_EQ(at(picture, 200, 960), kGreen) << "the green above is drawn after the effect";
+
+    cameraNode->setActive(false);
+    EXPECT_EQ(at(draw(), 800, 960), kRed);
+}
+
 TEST_F(RendererTest, TextIsRasterisedAtTheScreenScale) {
     auto inkHeight = [](const Picture& picture) {
         int top = picture.height(), bottom = -1;

@@ -104,7 +104,8 @@ TEST_F(UIHallStartTest, NoTextIsCutOffExceptTheDescriptionsThatSaySo) {
         SCOPED_TRACE(text->node()->path());
         if (text->text().ends_with("…"))
             continue;
-        EXPECT_EQ(text->visibleCharacterCount(), utf16Length(text->text()));
+        EXPECT_EQ(text->visibleCharacterCount(), utf16Length(text->layout().text()))
+            << "what is laid out all shows";
         const Rect box = RectTransform::of(text->node())->worldRect();
         if (text->horizontalOverflow() == HorizontalWrapMode::Overflow) {
             EXPECT_LE(text->preferredWidth(), box.width + 1) << "no text runs out of its box";

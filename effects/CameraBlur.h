@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/render/ImageEffect.h"
+#include "engine/render/Material.h"
+
+#include <cstdint>
+#include <memory>
+
+// Blurs the camera's picture: the shader pass runs at 1/FastFilter of the
+// resolution in each direction and the result is scaled up in a plain copy.
+class CameraBlur : public ImageEffect {
+public:
+    std::shared_ptr<const Shader> SCShader;
+    // Blur radius in pixels of the full picture.
+    float Radius = 150;
+    // Down-scaling divisor; values below 1 are taken as 1.
+    int32_t FastFilter = 2;
+    float TimeX = 1;
+    float Factor = 0;
+
+    // Made from SCShader on first use.
+    Material& material();
+    // The divisor in use: FastFilter, at least 1.
+    int32_t divisor() const;
+
+    void OnRenderImage(const Picture& source, Picture& destination) override;
+
+private:
+    std::shared_ptr<Material> m_material;
+};
