@@ -119,6 +119,42 @@ TEST_F(ChapterAccessTest, ChaptersAfterTheThirdAreLockedUntilUnlocked) {
     EXPECT_FALSE(chapter(5).havePay);
 }
 
+// What the store's file holds now, decrypted: the state a kill at this moment leaves.
+LocalSaveManager::Document documentOnDisk(const std::filesystem::path& file) {
+    DeviceResult<Preferences> onDisk = Preferences::open(file);
+    const std::optional<std::string> text =
+        CToolsAes::AesDecrypt(onDisk.value().getString(LocalSaveManager::saveKey));
+    return LocalSaveManager::Document::parse(text.value_or("{}"));
+}
+
+TEST_F(ChapterAccessTest, UnlockSpendsAndUnlocksInOneWrite) {
+    openBook(2, 6);
+    UserData::addRecharge(10);
+    const std::filesystem::path file = store().file();
+    std::vector<std::string> seen;
+    const EventRecorder money(MyEvent::CHANGE_MONEY, [&](const Args&) {
+        seen.emplace_back("CHANGE_MONEY");
+        EXPECT_FALSE(documentOnDisk(file)["userData"].contains("consumeTicket"));
+    });
+    const EventRecorder unlocks(MyEvent::UNLOCK_CHAPTER, [&](const Args&) {
+        seen.emplace_back("UNLOCK_CHAPTER");
+        const LocalSaveManager::Document onDisk = documentOnDisk(file);
+        EXPECT_EQ(onDisk["userData"]["consumeTicket"], 4);
+        EXPECT_EQ(onDisk["bookData"][0]["unlock"], LocalSaveManager::Document::array({4}));
+    });
+    m_log.clear();
+
+    ChapterAccess::unlockChapter(GameData::currentBook->chapters[3]);
+
+    EXPECT_EQ(seen, (std::vector<std::string>{"CHANGE_MONEY", "UNLOCK_CHAPTER"}));
+    int writes = 0;
+    for (const LogCapture::Line& line : m_log.lines()) {
+        writes += line.text.starts_with("保存到本地加密字串=") ? 1 : 0;
+    }
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(documentOnDisk(file), LocalSaveManager::document());
+}
+
 TEST_F(ChapterAccessTest, EarlierLockedChapterBlocksLaterOnes) {
     openBook(2, 9);
     EXPECT_FALSE(GameData::haveLockBefore(chapter(4)));
