@@ -4,6 +4,7 @@
 #include "economy/TimeUtil.h"
 #include "engine/core/Log.h"
 #include "engine/device/Clock.h"
+#include "engine/device/JsonNesting.h"
 #include "engine/device/Preferences.h"
 
 #include <cmath>
@@ -116,14 +117,18 @@ void LocalSaveManager::loadLocalSave() {
     Debug::Log(fmt::format("读取到本地解密记录={}", decrypted.text.value_or("{}")));
 
     std::optional<Document> document = parse(decrypted.text.value_or("{}"));
-    if (stored && decrypted.failure == AesDecryptFailure::NotDecryptable) {
+    // A value cut short is usually no longer Base64; it is kept like any other.
+    if (stored && (decrypted.failure == AesDecryptFailure::NotDecryptable ||
+                   decrypted.failure == AesDecryptFailure::NotBase64)) {
         Debug::LogError(
             "LocalSaveManager: the stored save does not decrypt with this build's key; starting with "
             "an empty document");
         s_unreadable = stored;
     } else if (!document) {
         Debug::LogError(
-            "LocalSaveManager: the stored save is not a JSON object; starting with an empty document");
+            fmt::format("LocalSaveManager: the stored save is not a JSON object nested at most {} levels "
+                        "deep; starting with an empty document",
+                        maxNesting));
         s_unreadable = stored;
     }
     s_document = document.value_or(Document::object());
@@ -290,6 +295,9 @@ std::string LocalSaveManager::serialise(const Document& document) {
 }
 
 std::optional<LocalSaveManager::Document> LocalSaveManager::parse(std::string_view text) {
+    if (jsonNestedDeeperThan(text, maxNesting)) {
+        return std::nullopt;
+    }
     Document document = Document::parse(text, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
         return std::nullopt;

@@ -21,6 +21,9 @@ public:
     using Document = nlohmann::ordered_json;
 
     static constexpr std::string_view saveKey = "localSave";
+    // The app's saves are four levels deep; a deeper text is damaged or hostile,
+    // and copying it would take stack in proportion to its depth.
+    static constexpr size_t maxNesting = 32;
 
     // Builds the in-memory document from the preference store; an absent or
     // unreadable save gives an empty document.
@@ -75,7 +78,8 @@ public:
     static const Document& document() { return s_document; }
     // The text that every write stores, encrypted: the document indented by two spaces.
     static std::string serialise(const Document& document);
-    // Parses a decrypted save; no value when the text is not a JSON object.
+    // Parses a decrypted save; no value when the text is not a JSON object or
+    // is nested deeper than maxNesting.
     static std::optional<Document> parse(std::string_view text);
 
 private:

@@ -4,6 +4,7 @@
 #include "tests/economy/EconomyFixture.h"
 #include "tests/economy/EventRecorder.h"
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -68,6 +69,45 @@ TEST_F(LedgerTest, ListenersSeeTheNewCounterBeforeItIsSaved) {
 
     EXPECT_EQ(seen, (std::vector<std::pair<int64_t, int64_t>>{{15, 10}, {15, 15}}));
     EXPECT_TRUE(m_log.contains(LogLevel::Info, "保存到本地加密字串="));
+}
+
+TEST_F(LedgerTest, CountersNearTheLimitsSaturateOrAreRefused) {
+    constexpr int64_t max = std::numeric_limits<int64_t>::max();
+    struct Case {
+        const char* name;
+        std::string document;
+        int64_t balance;
+        int errors;
+    };
+    const Case cases[] = {
+        {"bought and free both at the limit",
+         fmt::format(R"({{"userData":{{"recharge":{0},"takeFreeTicket":{0}}}}})", max), max, 0},
+        {"spent at the limit", fmt::format(R"({{"userData":{{"recharge":10,"consumeTicket":{}}}}})", max), 0,
+         0},
+        {"a negative counter was never written", R"({"userData":{"recharge":-5,"takeFreeTicket":8}})", 8, 1},
+        {"a counter of -1 reads as absent, as always", R"({"userData":{"recharge":-1,"takeFreeTicket":8}})",
+         8, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartWithDocument(c.document);
+        m_log.clear();
+        UserData::Init();
+        EXPECT_EQ(UserData::getTicket(), c.balance);
+        EXPECT_EQ(m_log.count(LogLevel::Error), c.errors);
+    }
+
+    // A grant that would carry a counter past the limit is refused and leaves the save as it was.
+    restartWithDocument(fmt::format(R"({{"userData":{{"takeFreeTicket":{}}}}})", max - 4));
+    UserData::Init();
+    const std::string before = stored();
+    const EventRecorder money(MyEvent::CHANGE_MONEY);
+    m_log.clear();
+    UserData::addTakeFreeMoney(8);
+    EXPECT_EQ(UserData::takeFreeTicket, max - 4);
+    EXPECT_EQ(money.count(), 0u);
+    EXPECT_EQ(stored(), before);
+    EXPECT_TRUE(m_log.contains(LogLevel::Error, "UserData: adding 8 to \"takeFreeTicket\""));
 }
 
 class ChapterAccessTest : public EconomyTest {

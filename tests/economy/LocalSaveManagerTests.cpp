@@ -136,18 +136,6 @@ TEST_F(LocalSaveManagerTest, NothingStoredGivesAnEmptyDocumentAndNoWrite) {
     EXPECT_FALSE(store().hasKey(LocalSaveManager::saveKey));
 }
 
-TEST_F(LocalSaveManagerTest, ValueThatIsNotBase64IsTreatedAsNoSave) {
-    restartWithStored("not Base64!");
-
-    EXPECT_EQ(document(), Document::object());
-    EXPECT_TRUE(m_log.contains(LogLevel::Info, "读取到本地加密记录=not Base64!"));
-    EXPECT_TRUE(m_log.contains(LogLevel::Info, "读取到本地解密记录={}"));
-    EXPECT_EQ(m_log.count(LogLevel::Error), 0);
-
-    LocalSaveManager::saveIntUserData("recharge", 4);
-    EXPECT_EQ(LocalSaveManager::decodeStr(stored()), LocalSaveManager::serialise(document()));
-}
-
 // Saves that cannot be read are kept under a key of their own before the first
 // write replaces them.
 TEST_F(LocalSaveManagerTest, UnreadableSaveIsKeptAsideBeforeTheFirstWrite) {
@@ -156,12 +144,36 @@ TEST_F(LocalSaveManagerTest, UnreadableSaveIsKeptAsideBeforeTheFirstWrite) {
         Base64::encode(Aes128Cbc::encrypt("{}", "0123456789abcdef", CToolsAes::IV).value());
     const std::string notObject = CToolsAes::AesEncrypt("[1, 2]").value();
     const std::string notJson = CToolsAes::AesEncrypt("{\"userData\":").value();
-    for (const std::string& unreadable : {notBlocks, otherKey, notObject, notJson}) {
-        SCOPED_TRACE(unreadable);
+    const std::string valid = CToolsAes::AesEncrypt(R"({"userData":{"recharge":100}})").value();
+    const std::string cutShort = valid.substr(0, valid.size() - 1);
+    const int depth = 100'000;
+    std::string deep;
+    for (int i = 0; i < depth; ++i) {
+        deep += R"({"a":)";
+    }
+    deep += "1" + std::string(depth, '}');
+    const std::string tooDeep = CToolsAes::AesEncrypt(deep).value();
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::string errorLine;
+    };
+    const std::string notDecryptable = "does not decrypt with this build's key";
+    const std::string notAnObject = "is not a JSON object nested at most 32 levels deep";
+    const Case cases[] = {
+        {"not whole blocks", notBlocks, notDecryptable}, {"another key", otherKey, notDecryptable},
+        {"not an object", notObject, notAnObject},       {"not JSON", notJson, notAnObject},
+        {"not Base64", "not Base64!", notDecryptable},   {"one character cut off", cutShort, notDecryptable},
+        {"nested 100,000 deep", tooDeep, notAnObject},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string& unreadable = c.stored;
         ASSERT_TRUE(store().deleteAll().ok());
         restartWithStored(unreadable);
         EXPECT_EQ(document(), Document::object());
         EXPECT_EQ(m_log.count(LogLevel::Error), 1);
+        EXPECT_TRUE(m_log.contains(LogLevel::Error, c.errorLine));
         EXPECT_TRUE(m_log.contains(LogLevel::Info, "读取到本地加密记录=" + unreadable));
 
         LocalSaveManager::saveIntUserData("recharge", 4);
