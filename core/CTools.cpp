@@ -230,10 +230,19 @@ int32_t CTools::str2int(std::optional<std::string_view> str) {
     else
         value = parseFraction(withoutPlus(trim(text)));
     if (!value) {
-        Debug::LogError("转换" + std::string(text) + "为int失败: not a number in the catalogue format");
+        Debug::LogError("转换" + excerpt(text) + "为int失败: not a number in the catalogue format");
         return 0;
     }
     return *value;
+}
+
+std::string CTools::excerpt(std::string_view text, size_t limit) {
+    if (text.size() <= limit)
+        return std::string(text);
+    size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 std::string CTools::strNull(std::optional<std::string_view> str) {
