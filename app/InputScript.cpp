@@ -161,6 +161,9 @@ std::optional<std::string> readArguments(const CommandSpec& spec, std::string_vi
 } // namespace
 
 ParsedScript parseInputScript(std::string_view text, std::string_view source) {
+    // Editors on some systems start UTF-8 files with a byte-order mark.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
     ParsedScript parsed;
     double lastTime = 0;
     int lineNumber = 0;

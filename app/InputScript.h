@@ -50,6 +50,6 @@ struct ParsedScript {
     std::optional<std::string> error;
 };
 
-// Reads a script. Blank lines and lines starting with # are skipped; times
-// must not go back.
+// Reads a script, which may start with a UTF-8 byte-order mark. Blank lines and
+// lines starting with # are skipped; times must not go back.
 ParsedScript parseInputScript(std::string_view text, std::string_view source);

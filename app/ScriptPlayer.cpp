@@ -74,8 +74,10 @@ void ScriptPlayer::run(const ScriptCommand& command, Engine& engine) {
         engine.messages().send(command.node, command.method, command.text);
         break;
     case ScriptCommand::Kind::Shot:
-        if (!m_writeShot(command.text))
+        if (DeviceStatus written = m_writeShot(command.text); !written.ok()) {
+            report(command, written.error().message);
             m_status = std::max(m_status, 1);
+        }
         break;
     case ScriptCommand::Kind::Quit:
         m_stopped = true;

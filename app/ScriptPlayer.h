@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/InputScript.h"
+#include "engine/device/DeviceResult.h"
 #include "engine/ui/Geometry.h"
 
 #include <cstddef>
@@ -21,7 +22,7 @@ class Engine;
 class ScriptPlayer {
 public:
     // Writes the current picture to a file; false (having said why) when it cannot.
-    using ShotWriter = std::function<bool(const std::string& file)>;
+    using ShotWriter = std::function<DeviceStatus(const std::string& file)>;
 
     // The status of a run that stopped at a node path naming no node.
     static constexpr int missingNodeStatus = 3;

@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/FrameDriver.h"
 #include "engine/core/Log.h"
+#include "engine/device/DurableFile.h"
 #include "engine/device/Preferences.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/res/Resources.h"
@@ -15,9 +16,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace {
 
@@ -42,17 +41,39 @@ std::vector<std::filesystem::path> assetRoots(const Options& options) {
     return roots;
 }
 
+// Why the assets folder cannot be the app's, if it cannot: a run on it would
+// show nothing but a black screen.
+std::optional<std::string> assetsProblem(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        return "the assets folder " + folder.string() + " does not exist or is not a folder";
+    if (std::filesystem::directory_iterator(folder, error) == std::filesystem::directory_iterator())
+        return "the assets folder " + folder.string() + " is empty or cannot be read";
+    return std::nullopt;
+}
+
+// The data folder holds the save and a log that may show it decrypted, so a
+// folder made here is the user's alone, whatever the umask.
+DeviceStatus createDataFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    const bool created = std::filesystem::create_directories(folder, error);
+    if (!error && created)
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+    if (error)
+        return DeviceError{"cannot create the data folder " + folder.string() + ": " + error.message()};
+    return {};
+}
+
 // Reads and checks the script before anything runs; a bad script stops the
 // run with status 2, like a bad option.
 std::optional<std::vector<ScriptCommand>> readScript(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "velnor: cannot read the input script %s\n", file.c_str());
+    const DeviceResult<std::optional<std::string>> text = DurableFile::read(file);
+    if (!text.ok() || !text.value()) {
+        std::fprintf(stderr, "velnor: cannot read the input script %s: %s\n", file.c_str(),
+                     text.ok() ? "there is no such file" : text.error().message.c_str());
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    ParsedScript parsed = parseInputScript(text.str(), file.string());
+    ParsedScript parsed = parseInputScript(*text.value(), file.string());
     if (parsed.error) {
         std::fprintf(stderr, "velnor: %s\n", parsed.error->c_str());
         return std::nullopt;
@@ -67,14 +88,10 @@ public:
         , m_options(options)
         , m_renderer(renderer) {}
 
-    // Writes the current frame; false, having said why, when it cannot.
-    bool writeShot(const std::filesystem::path& file) {
+    // Writes the current frame.
+    DeviceStatus writeShot(const std::filesystem::path& file) {
         m_renderer.render(m_engine);
-        if (DeviceStatus status = m_renderer.savePng(file); !status.ok()) {
-            std::fprintf(stderr, "velnor: %s\n", status.error().message.c_str());
-            return false;
-        }
-        return true;
+        return m_renderer.savePng(file);
     }
 
     // Before each tick: false once the run is over.
@@ -162,8 +179,12 @@ int runApp(Engine& engine, const Options& options) {
     ScriptPlayer* player = script ? &*script : nullptr;
     int status =
         window ? runWindowed(engine, *window, run, player) : runHeadless(engine, options, run, player);
-    if (options.screenshot && !run.writeShot(*options.screenshot))
-        status = 1;
+    if (options.screenshot) {
+        if (const DeviceStatus written = run.writeShot(*options.screenshot); !written.ok()) {
+            std::fprintf(stderr, "velnor: %s\n", written.error().message.c_str());
+            status = 1;
+        }
+    }
     if (script && script->status() != 0)
         status = script->status();
     return status;
@@ -183,11 +204,12 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::error_code error;
-    std::filesystem::create_directories(options.dataDir, error);
-    if (error) {
-        std::fprintf(stderr, "velnor: cannot create the data folder %s: %s\n", options.dataDir.c_str(),
-                     error.message().c_str());
+    if (const std::optional<std::string> problem = assetsProblem(options.assetsDir)) {
+        std::fprintf(stderr, "velnor: %s\n", problem->c_str());
+        return 1;
+    }
+    if (const DeviceStatus created = createDataFolder(options.dataDir); !created.ok()) {
+        std::fprintf(stderr, "velnor: %s\n", created.error().message.c_str());
         return 1;
     }
     EngineLog::setVerbose(options.verbose);

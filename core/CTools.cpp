@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -98,15 +99,50 @@ int32_t clampToInt32(double value) {
     return static_cast<int32_t>(value);
 }
 
+// Whether a decimal number that from_chars has matched is at least 1 in
+// magnitude, read from its digits and exponent, so that values beyond the
+// range of a double are told apart as tiny or huge.
+bool reachesOne(std::string_view text) {
+    const size_t exponentAt = text.find_first_of("eE");
+    const std::string_view mantissa = text.substr(0, exponentAt);
+    int64_t exponent = 0;
+    if (exponentAt != std::string_view::npos) {
+        std::string_view digits = text.substr(exponentAt + 1);
+        const bool negative = !digits.empty() && digits[0] == '-';
+        if (!digits.empty() && (digits[0] == '-' || digits[0] == '+'))
+            digits.remove_prefix(1);
+        // A bound far beyond any digit count keeps the sum below from overflowing.
+        constexpr int64_t bound = int64_t{1} << 40;
+        for (const char digit : digits)
+            exponent = std::min(exponent * 10 + (digit - '0'), bound);
+        exponent = negative ? -exponent : exponent;
+    }
+    // The value is 0.d1d2... times ten to the power order + exponent, d1 being
+    // its first non-zero digit.
+    int64_t order = 0;
+    bool afterPoint = false;
+    for (const char c : mantissa) {
+        if (c == '.') {
+            afterPoint = true;
+        } else if (c == '0' && order <= 0) {
+            order -= afterPoint ? 1 : 0;
+        } else if (c >= '0' && c <= '9') {
+            if (afterPoint)
+                return order + exponent >= 1;
+            ++order;
+        }
+    }
+    return order > 0 && order + exponent >= 1;
+}
+
 std::optional<int32_t> parseFraction(std::string_view text) {
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (end != text.data() + text.size())
         return std::nullopt;
     if (error == std::errc::result_out_of_range) {
-        // Too small to hold rounds to 0; too large takes the limit of its sign.
-        const size_t exponent = text.find_first_of("eE");
-        if (exponent != std::string_view::npos && exponent + 1 < text.size() && text[exponent + 1] == '-')
+        // Too small to hold cuts to 0; too large takes the limit of its sign.
+        if (!reachesOne(text))
             return 0;
         return text[0] == '-' ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
     }
@@ -194,10 +230,19 @@ int32_t CTools::str2int(std::optional<std::string_view> str) {
     else
         value = parseFraction(withoutPlus(trim(text)));
     if (!value) {
-        Debug::LogError("转换" + std::string(text) + "为int失败: not a number in the catalogue format");
+        Debug::LogError("转换" + excerpt(text) + "为int失败: not a number in the catalogue format");
         return 0;
     }
     return *value;
+}
+
+std::string CTools::excerpt(std::string_view text, size_t limit) {
+    if (text.size() <= limit)
+        return std::string(text);
+    size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 std::string CTools::strNull(std::optional<std::string_view> str) {

@@ -46,4 +46,8 @@ public:
 
     // `text` without Unicode white space at either end.
     static std::string_view trim(std::string_view text);
+
+    // The text for an error line: at most `limit` bytes of it, cut between
+    // whole UTF-8 characters, and the full size when it was cut.
+    static std::string excerpt(std::string_view text, size_t limit = 300);
 };

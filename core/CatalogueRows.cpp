@@ -26,7 +26,7 @@ std::vector<CTools::Row> readCatalogueRows(std::optional<std::string_view> text,
         if (row.size() < catalogueFieldCount) {
             Debug::LogError(std::string(file) + ": row " + std::to_string(i + 1) + " skipped, it has " +
                             std::to_string(row.size()) + " of the " + std::to_string(catalogueFieldCount) +
-                            " fields: \"" + joinFields(row) + "\"");
+                            " fields: \"" + CTools::excerpt(joinFields(row)) + "\"");
             continue;
         }
         rows.push_back(row);

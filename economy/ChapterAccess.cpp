@@ -28,9 +28,13 @@ void ChapterAccess::unlockChapter(const std::shared_ptr<Chapter>& chapter) {
         Debug::LogError("ChapterAccess: unlockChapter needs a chapter of the book open in the reader");
         return;
     }
-    UserData::addConsume(unlockPrice);
-    chapter->havePay = true;
-    LocalSaveManager::saveBookIntArrValue(GameData::currentBook->id, unlockKey, chapter->id);
+    {
+        // A kill between spending and unlocking must not lose the tickets.
+        const LocalSaveManager::WriteBatch oneWrite;
+        UserData::addConsume(unlockPrice);
+        chapter->havePay = true;
+        LocalSaveManager::saveBookIntArrValue(GameData::currentBook->id, unlockKey, chapter->id);
+    }
     EventBus::instance().send(MyEvent::UNLOCK_CHAPTER, Args{chapter});
 }
 

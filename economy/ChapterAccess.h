@@ -19,8 +19,8 @@ public:
     static void applyFreeRule(int32_t bookId, Chapter& chapter);
 
     // Pays for and unlocks a chapter of GameData::currentBook: spends the price,
-    // marks the chapter paid, saves its id in the book's "unlock" list and
-    // publishes UNLOCK_CHAPTER. Checks neither the balance nor the chapter's
-    // state; the callers do.
+    // marks the chapter paid, adds its id to the book's "unlock" list, writes
+    // the save once for both changes and publishes UNLOCK_CHAPTER. Checks neither the balance nor the
+    // chapter's state; the callers do.
     static void unlockChapter(const std::shared_ptr<Chapter>& chapter);
 };

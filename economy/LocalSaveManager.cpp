@@ -1,15 +1,46 @@
 #include "economy/LocalSaveManager.h"
 
 #include "economy/CToolsAes.h"
+#include "economy/TimeUtil.h"
 #include "engine/core/Log.h"
 #include "engine/device/Clock.h"
+#include "engine/device/JsonNesting.h"
 #include "engine/device/Preferences.h"
 
+#include <cmath>
 #include <fmt/format.h>
+#include <limits>
 
 namespace {
 
 using Document = LocalSaveManager::Document;
+using IntRange = LocalSaveManager::IntRange;
+
+constexpr IntRange int32Range{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+constexpr IntRange int64Range{std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()};
+
+// A number of the document as an integer of the range, a fraction cut toward
+// zero; no value when it lies outside the range or is not finite.
+std::optional<int64_t> integerIn(const Document& number, IntRange range) {
+    if (number.is_number_unsigned()) {
+        const uint64_t value = number.get<uint64_t>();
+        if (range.max < 0 || value > static_cast<uint64_t>(range.max)) {
+            return std::nullopt;
+        }
+        return static_cast<int64_t>(value);
+    }
+    if (number.is_number_integer()) {
+        const int64_t value = number.get<int64_t>();
+        return value < range.min || value > range.max ? std::nullopt : std::optional(value);
+    }
+    const double value = std::trunc(number.get<double>());
+    // The upper bound as a double is exact for 32 bits and rounds to 2^63 for 64.
+    if (!std::isfinite(value) || value < static_cast<double>(range.min) ||
+        value >= static_cast<double>(range.max) + 1.0) {
+        return std::nullopt;
+    }
+    return static_cast<int64_t>(value);
+}
 
 constexpr std::string_view userDataKey = "userData";
 constexpr std::string_view settingKey = "setting";
@@ -25,8 +56,9 @@ Preferences* store() {
 }
 
 // The integer under the key of an object, or no value when the object or the
-// key is absent. A value of another type is left as it is and reads as absent.
-std::optional<int64_t> readInt(const Document* parent, std::string_view key) {
+// key is absent. A value of another type, or one outside the range, is left as
+// it is and reads as absent.
+std::optional<int64_t> readInt(const Document* parent, std::string_view key, IntRange range) {
     if (!parent || !parent->is_object()) {
         return std::nullopt;
     }
@@ -39,7 +71,13 @@ std::optional<int64_t> readInt(const Document* parent, std::string_view key) {
                                     key, found->type_name()));
         return std::nullopt;
     }
-    return found->is_number_float() ? static_cast<int64_t>(found->get<double>()) : found->get<int64_t>();
+    const std::optional<int64_t> value = integerIn(*found, range);
+    if (!value) {
+        Debug::LogError(
+            fmt::format("LocalSaveManager: \"{}\" holds {}, outside {} to {}; reading the default", key,
+                        found->dump(), range.min, range.max));
+    }
+    return value;
 }
 
 const Document* findMember(const Document& parent, std::string_view key) {
@@ -48,7 +86,8 @@ const Document* findMember(const Document& parent, std::string_view key) {
 }
 
 bool isEntryOf(const Document& entry, int32_t bookId) {
-    const std::optional<int64_t> id = entry.is_object() ? readInt(&entry, bookIdKey) : std::nullopt;
+    const std::optional<int64_t> id =
+        entry.is_object() ? readInt(&entry, bookIdKey, int32Range) : std::nullopt;
     return id && *id == bookId;
 }
 
@@ -78,14 +117,18 @@ void LocalSaveManager::loadLocalSave() {
     Debug::Log(fmt::format("读取到本地解密记录={}", decrypted.text.value_or("{}")));
 
     std::optional<Document> document = parse(decrypted.text.value_or("{}"));
-    if (stored && decrypted.failure == AesDecryptFailure::NotDecryptable) {
+    // A value cut short is usually no longer Base64; it is kept like any other.
+    if (stored && (decrypted.failure == AesDecryptFailure::NotDecryptable ||
+                   decrypted.failure == AesDecryptFailure::NotBase64)) {
         Debug::LogError(
             "LocalSaveManager: the stored save does not decrypt with this build's key; starting with "
             "an empty document");
         s_unreadable = stored;
     } else if (!document) {
         Debug::LogError(
-            "LocalSaveManager: the stored save is not a JSON object; starting with an empty document");
+            fmt::format("LocalSaveManager: the stored save is not a JSON object nested at most {} levels "
+                        "deep; starting with an empty document",
+                        maxNesting));
         s_unreadable = stored;
     }
     s_document = document.value_or(Document::object());
@@ -130,7 +173,11 @@ bool LocalSaveManager::isFirstRun() {
 }
 
 int64_t LocalSaveManager::getIntUserData(std::string_view key, int32_t defaultValue) {
-    return readInt(findMember(s_document, userDataKey), key).value_or(defaultValue);
+    return getIntUserData(key, defaultValue, int64Range);
+}
+
+int64_t LocalSaveManager::getIntUserData(std::string_view key, int64_t defaultValue, IntRange range) {
+    return readInt(findMember(s_document, userDataKey), key, range).value_or(defaultValue);
 }
 
 void LocalSaveManager::saveIntUserData(std::string_view key, int64_t value) {
@@ -141,7 +188,8 @@ void LocalSaveManager::saveIntUserData(std::string_view key, int64_t value) {
 }
 
 int32_t LocalSaveManager::getIntSettingData(std::string_view key, int32_t defaultValue) {
-    return static_cast<int32_t>(readInt(findMember(s_document, settingKey), key).value_or(defaultValue));
+    return static_cast<int32_t>(
+        readInt(findMember(s_document, settingKey), key, int32Range).value_or(defaultValue));
 }
 
 void LocalSaveManager::saveIntSettingData(std::string_view key, int32_t value) {
@@ -165,7 +213,7 @@ const LocalSaveManager::Document* LocalSaveManager::queryOneBook(int32_t bookId)
 }
 
 int32_t LocalSaveManager::getBookIntValue(int32_t bookId, std::string_view key, int32_t defaultValue) {
-    return static_cast<int32_t>(readInt(queryOneBook(bookId), key).value_or(defaultValue));
+    return static_cast<int32_t>(readInt(queryOneBook(bookId), key, int32Range).value_or(defaultValue));
 }
 
 void LocalSaveManager::saveBookIntValue(int32_t bookId, std::string_view key, int32_t value) {
@@ -182,7 +230,15 @@ bool LocalSaveManager::checkBookIntArrContainValue(int32_t bookId, std::string_v
         return false;
     }
     for (const Document& value : *values) {
-        if (value.is_number() && value.get<int64_t>() == chapterId) {
+        if (!value.is_number()) {
+            continue;
+        }
+        const std::optional<int64_t> number = integerIn(value, int32Range);
+        if (!number) {
+            Debug::LogError(fmt::format("LocalSaveManager: \"{}\" of book {} holds {}, outside {} to {}; "
+                                        "reading it as absent",
+                                        key, bookId, value.dump(), int32Range.min, int32Range.max));
+        } else if (*number == chapterId) {
             return true;
         }
     }
@@ -211,7 +267,7 @@ void LocalSaveManager::saveBookIntArrValue(int32_t bookId, std::string_view key,
 }
 
 int64_t LocalSaveManager::getLastTakeFreeTicketTime() {
-    return getIntUserData("takeFreeTicketTime", 0);
+    return getIntUserData("takeFreeTicketTime", 0, {TimeUtil::minSecondCount, TimeUtil::maxSecondCount});
 }
 
 void LocalSaveManager::saveTakeFreeTicketTime(int64_t time) {
@@ -239,6 +295,9 @@ std::string LocalSaveManager::serialise(const Document& document) {
 }
 
 std::optional<LocalSaveManager::Document> LocalSaveManager::parse(std::string_view text) {
+    if (jsonNestedDeeperThan(text, maxNesting)) {
+        return std::nullopt;
+    }
     Document document = Document::parse(text, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
         return std::nullopt;
@@ -246,7 +305,22 @@ std::optional<LocalSaveManager::Document> LocalSaveManager::parse(std::string_vi
     return document;
 }
 
+LocalSaveManager::WriteBatch::WriteBatch() {
+    ++s_batchDepth;
+}
+
+LocalSaveManager::WriteBatch::~WriteBatch() {
+    if (--s_batchDepth == 0 && s_writeHeldBack) {
+        s_writeHeldBack = false;
+        write();
+    }
+}
+
 void LocalSaveManager::write() {
+    if (s_batchDepth > 0) {
+        s_writeHeldBack = true;
+        return;
+    }
     const std::string text = serialise(s_document);
     Debug::Log(fmt::format("保存到本地={}", text));
     AesSave(text);

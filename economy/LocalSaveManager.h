@@ -21,6 +21,9 @@ public:
     using Document = nlohmann::ordered_json;
 
     static constexpr std::string_view saveKey = "localSave";
+    // The app's saves are four levels deep; a deeper text is damaged or hostile,
+    // and copying it would take stack in proportion to its depth.
+    static constexpr size_t maxNesting = 32;
 
     // Builds the in-memory document from the preference store; an absent or
     // unreadable save gives an empty document.
@@ -32,7 +35,15 @@ public:
     // True exactly once in the life of the save document.
     static bool isFirstRun();
 
+    // The bounds, both included, of a number the document may hold for a key;
+    // any other number reads as the default, with an error line.
+    struct IntRange {
+        int64_t min = 0;
+        int64_t max = 0;
+    };
+
     static int64_t getIntUserData(std::string_view key, int32_t defaultValue);
+    static int64_t getIntUserData(std::string_view key, int64_t defaultValue, IntRange range);
     static void saveIntUserData(std::string_view key, int64_t value);
     static int32_t getIntSettingData(std::string_view key, int32_t defaultValue);
     static void saveIntSettingData(std::string_view key, int32_t value);
@@ -52,11 +63,23 @@ public:
     static int32_t getFontSizeLevel();
     static void saveFontSizeLevel(int32_t level);
 
+    // Holds back the writes of the changes made while it lives; the outermost
+    // one writes the document once, if anything changed, so that changes that
+    // belong together reach the store in one durable step.
+    class WriteBatch {
+    public:
+        WriteBatch();
+        ~WriteBatch();
+        WriteBatch(const WriteBatch&) = delete;
+        WriteBatch& operator=(const WriteBatch&) = delete;
+    };
+
     // The document as loaded and changed so far.
     static const Document& document() { return s_document; }
     // The text that every write stores, encrypted: the document indented by two spaces.
     static std::string serialise(const Document& document);
-    // Parses a decrypted save; no value when the text is not a JSON object.
+    // Parses a decrypted save; no value when the text is not a JSON object or
+    // is nested deeper than maxNesting.
     static std::optional<Document> parse(std::string_view text);
 
 private:
@@ -65,6 +88,8 @@ private:
     static Document* memberObject(Document& parent, std::string_view key);
 
     static inline Document s_document = Document::object();
+    static inline int s_batchDepth = 0;
+    static inline bool s_writeHeldBack = false;
     // A stored value that could not be read; kept aside in the store before the
     // first write replaces it.
     static inline std::optional<std::string> s_unreadable;

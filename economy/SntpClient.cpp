@@ -1,5 +1,7 @@
 #include "economy/SntpClient.h"
 
+#include "engine/device/Clock.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -7,6 +9,7 @@
 #include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <random>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -16,12 +19,31 @@ namespace {
 // Seconds from 1900-01-01 to 1970-01-01, both UTC.
 constexpr int64_t ntpToUnixSeconds = 2'208'988'800;
 
+constexpr size_t stratumOffset = 1;
+constexpr size_t originateOffset = 24;
 constexpr size_t transmitSecondsOffset = 40;
 constexpr size_t transmitFractionOffset = 44;
+
+constexpr uint8_t serverMode = 4;
+constexpr uint8_t leapUnsynchronised = 3;
+constexpr uint8_t highestStratum = 15;
 
 uint32_t bigEndian32(const SntpClient::Packet& packet, size_t offset) {
     return uint32_t{packet[offset]} << 24 | uint32_t{packet[offset + 1]} << 16 |
            uint32_t{packet[offset + 2]} << 8 | uint32_t{packet[offset + 3]};
+}
+
+uint64_t timestampAt(const SntpClient::Packet& packet, size_t offset) {
+    return uint64_t{bigEndian32(packet, offset)} << 32 | bigEndian32(packet, offset + 4);
+}
+
+// The device clock on the NTP scale, with random low bits of the fraction, so
+// that an answer to another request cannot pass for the answer to this one.
+uint64_t requestTimestamp() {
+    const uint64_t millis = static_cast<uint64_t>(Clock::nowUnixMillis() + ntpToUnixSeconds * 1000);
+    const uint64_t fraction = ((millis % 1000) << 32) / 1000;
+    std::random_device random;
+    return (millis / 1000) << 32 | (fraction & 0xFFFF'0000u) | (random() & 0xFFFFu);
 }
 
 DeviceError systemError(std::string_view what) {
@@ -82,10 +104,11 @@ DeviceResult<SntpClient::Packet> exchange(const sockaddr_in& address, std::chron
     if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
         return systemError("connect");
     }
-    SntpClient::Packet packet = SntpClient::requestPacket();
-    if (::send(socket.fd(), packet.data(), packet.size(), 0) != static_cast<ssize_t>(packet.size())) {
+    const SntpClient::Packet request = SntpClient::requestPacket(requestTimestamp());
+    if (::send(socket.fd(), request.data(), request.size(), 0) != static_cast<ssize_t>(request.size())) {
         return systemError("send");
     }
+    SntpClient::Packet packet{};
     ssize_t received = -1;
     do {
         received = ::recv(socket.fd(), packet.data(), packet.size(), 0);
@@ -94,9 +117,11 @@ DeviceResult<SntpClient::Packet> exchange(const sockaddr_in& address, std::chron
         return errno == EAGAIN || errno == EWOULDBLOCK ? DeviceError{"no reply in time"}
                                                        : systemError("recv");
     }
-    // A short reply would leave the request's zeros where the timestamp belongs.
     if (received < static_cast<ssize_t>(packet.size())) {
         return DeviceError{fmt::format("reply of {} bytes is shorter than a packet", received)};
+    }
+    if (const std::optional<std::string> problem = SntpClient::replyProblem(request, packet)) {
+        return DeviceError{*problem};
     }
     return packet;
 }
@@ -105,10 +130,35 @@ DeviceResult<SntpClient::Packet> exchange(const sockaddr_in& address, std::chron
 
 namespace SntpClient {
 
-Packet requestPacket() {
+Packet requestPacket(uint64_t transmitTimestamp) {
     Packet packet{};
     packet[0] = 0x1B;
+    for (size_t i = 0; i < 8; ++i) {
+        packet[transmitSecondsOffset + i] = static_cast<uint8_t>(transmitTimestamp >> (56 - 8 * i));
+    }
     return packet;
+}
+
+std::optional<std::string> replyProblem(const Packet& request, const Packet& reply) {
+    const uint8_t leap = reply[0] >> 6;
+    const uint8_t mode = reply[0] & 0x07;
+    const uint8_t stratum = reply[stratumOffset];
+    if (mode != serverMode) {
+        return fmt::format("reply in mode {}, not from a server", mode);
+    }
+    if (leap == leapUnsynchronised) {
+        return std::string("the server's clock is not synchronised");
+    }
+    if (stratum < 1 || stratum > highestStratum) {
+        return fmt::format("reply of stratum {}", stratum);
+    }
+    if (timestampAt(reply, transmitSecondsOffset) == 0) {
+        return std::string("reply without a transmit timestamp");
+    }
+    if (timestampAt(reply, originateOffset) != timestampAt(request, transmitSecondsOffset)) {
+        return std::string("reply to another request");
+    }
+    return std::nullopt;
 }
 
 int64_t transmitUnixMillis(const Packet& reply) {

@@ -48,7 +48,8 @@ void TimeTaskManager::Update() {
 void TimeTaskManager::updateTime(const LocalDateTime& now) {
     stopCountdown();
     Debug::Log(fmt::format("网络时间={}", TimeUtil::format(now)));
-    if (const int64_t last = LocalSaveManager::getLastTakeFreeTicketTime(); last != 0) {
+    int64_t last = LocalSaveManager::getLastTakeFreeTicketTime();
+    if (last != 0) {
         const int32_t days = TimeUtil::DaysDiff(TimeUtil::SecondToDateTime(last), now);
         if (days < 0) {
             return;
@@ -56,15 +57,18 @@ void TimeTaskManager::updateTime(const LocalDateTime& now) {
         if (days > 0) {
             UserData::addTakeFreeMoney(IGlobal::freeTicketPerDay);
             EventBus::instance().send(MyEvent::CHANGE_MONEY);
-            LocalSaveManager::saveTakeFreeTicketTime(
-                TimeUtil::DateTimeToSecond(TimeUtil::midnightAfter(now, 0)));
+            last = TimeUtil::DateTimeToSecond(TimeUtil::midnightAfter(now, 0));
+            LocalSaveManager::saveTakeFreeTicketTime(last);
         }
     }
-    nextTime = TimeUtil::midnightAfter(now, 1);
+    nextTime = nextGrantMidnight(now, last);
     Debug::Log(fmt::format("下次领奖时间是{}", TimeUtil::format(nextTime)));
     // Engine time counts real seconds, so the wait is measured between the two
     // instants; on the day of a clock change it differs from the wall-clock hours.
-    waitSecond = (TimeUtil::unixMillis(nextTime) - TimeUtil::unixMillis(now)) / 1000;
+    // A part of a second counts as a whole one, so that the countdown never runs
+    // out before the midnight.
+    const int64_t millis = TimeUtil::unixMillis(nextTime) - TimeUtil::unixMillis(now);
+    waitSecond = (millis + 999) / 1000;
     Debug::Log(fmt::format("还需要等{}秒", waitSecond));
     timerCoroutine = startRoutine(TimeCounter());
 }
@@ -88,6 +92,17 @@ void TimeTaskManager::stopCountdown() {
     if (timerCoroutine)
         stopRoutine(timerCoroutine);
     timerCoroutine = {};
+}
+
+LocalDateTime TimeTaskManager::nextGrantMidnight(const LocalDateTime& now, int64_t lastGrantDay) {
+    const LocalDateTime tomorrow = TimeUtil::midnightAfter(now, 1);
+    // A countdown may run out a moment before the midnight it granted for, by
+    // the other clock; that midnight's day has had its tickets, so the next
+    // grant is at the end of it.
+    if (lastGrantDay < TimeUtil::DateTimeToSecond(tomorrow)) {
+        return tomorrow;
+    }
+    return TimeUtil::midnightAfter(TimeUtil::SecondToDateTime(lastGrantDay), 1);
 }
 
 Routine TimeTaskManager::TimeCounter() {

@@ -11,7 +11,8 @@
 // The daily free tickets: at every start and every return to the foreground it
 // asks for the network time, grants the day's tickets when a new local day has
 // begun since the last grant, and counts down on the runner, once a second with
-// UPDATE_TIMER, to the next local midnight, where it grants again.
+// UPDATE_TIMER, to the next local midnight, where it grants again. The
+// countdown runs on the timer's own node.
 class TimeTaskManager : public SingleInstance<TimeTaskManager> {
 public:
     // Starts or restarts the timer: stops a running countdown and asks for the time.
@@ -31,7 +32,7 @@ public:
     int64_t waitSecond = 0;
     // The local midnight of the next grant.
     LocalDateTime nextTime;
-    // The running countdown, owned by the runner.
+    // The running countdown.
     RoutineHandle timerCoroutine;
 
 protected:
@@ -41,6 +42,9 @@ protected:
 private:
     static void requestNetworkTime();
     void stopCountdown();
+    // The midnight after now, or after the recorded grant day when that is
+    // still to come.
+    static LocalDateTime nextGrantMidnight(const LocalDateTime& now, int64_t lastGrantDay);
     Routine TimeCounter();
 
     // The hand-over from the network-time thread. It lives in the class rather

@@ -2,6 +2,7 @@
 
 #include "engine/device/Clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fmt/format.h>
 
@@ -36,7 +37,7 @@ int32_t offsetAtWall(int64_t wallSeconds) {
 } // namespace
 
 LocalDateTime TimeUtil::SecondToDateTime(int64_t second) {
-    return fromWallMillis(second * millisPerSecond);
+    return fromWallMillis(std::clamp(second, minSecondCount, maxSecondCount) * millisPerSecond);
 }
 
 int64_t TimeUtil::DateTimeToSecond(const LocalDateTime& dateTime) {

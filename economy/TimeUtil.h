@@ -13,7 +13,12 @@
 class TimeUtil {
 public:
     static constexpr int64_t secondsPerDay = 24 * 60 * 60;
+    // The second counts of 0001-01-01 00:00:00 and 9999-12-31 23:59:59, the
+    // range of the conversions.
+    static constexpr int64_t minSecondCount = -62'135'596'800;
+    static constexpr int64_t maxSecondCount = 253'402'300'799;
 
+    // A count outside the range takes its nearest end.
     static LocalDateTime SecondToDateTime(int64_t second);
     // Cut toward zero.
     static int64_t DateTimeToSecond(const LocalDateTime& dateTime);

@@ -3,7 +3,11 @@
 #include "core/MyEvent.h"
 #include "economy/LocalSaveManager.h"
 #include "engine/core/EventBus.h"
+#include "engine/core/Log.h"
 
+#include <algorithm>
+#include <fmt/format.h>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -11,15 +15,24 @@ namespace {
 // Counters are read with this default, so a counter saved as -1 reads as absent.
 constexpr int32_t absent = -1;
 
+// Counters only grow from 0, so a negative one was never written by the app.
+constexpr LocalSaveManager::IntRange counterRange{absent, std::numeric_limits<int64_t>::max()};
+
 void load(int64_t& counter, std::string_view key) {
-    const int64_t saved = LocalSaveManager::getIntUserData(key, absent);
+    const int64_t saved = LocalSaveManager::getIntUserData(key, absent, counterRange);
     if (saved != absent) {
         counter = saved;
     }
 }
 
 void add(int64_t& counter, std::string_view key, int32_t change) {
-    counter += change;
+    int64_t sum = 0;
+    if (__builtin_add_overflow(counter, int64_t{change}, &sum)) {
+        Debug::LogError(fmt::format("UserData: adding {} to \"{}\" ({}) would overflow; not added", change,
+                                    key, counter));
+        return;
+    }
+    counter = sum;
     EventBus::instance().send(MyEvent::CHANGE_MONEY);
     LocalSaveManager::saveIntUserData(key, counter);
 }
@@ -33,8 +46,9 @@ void UserData::Init() {
 }
 
 int64_t UserData::getTicket() {
-    const int64_t balance = recharge + takeFreeTicket - consumeTicket;
-    return balance < 0 ? 0 : balance;
+    // Counters near the limits must not wrap into a balance they never held.
+    const __int128 balance = __int128{recharge} + takeFreeTicket - consumeTicket;
+    return static_cast<int64_t>(std::clamp<__int128>(balance, 0, std::numeric_limits<int64_t>::max()));
 }
 
 void UserData::addRecharge(int32_t change) {

@@ -1,12 +1,13 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/LogFileSink.h"
+
 #include <atomic>
 #include <fmt/format.h>
 #include <memory>
 #include <mutex>
 #include <spdlog/logger.h>
 #include <spdlog/pattern_formatter.h>
-#include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <vector>
 
@@ -100,14 +101,13 @@ public:
         }
     }
 
-    bool openFile(const std::filesystem::path& file) {
+    bool openFile(const std::filesystem::path& file, size_t limit) {
         std::lock_guard lock(m_mutex);
         closeFile();
-        try {
-            m_fileSink = std::make_shared<spdlog::sinks::basic_file_sink_st>(file.string(), false);
-        } catch (const spdlog::spdlog_ex& error) {
-            write(LogLevel::Error,
-                  fmt::format("Cannot open the log file {}: {}", file.string(), error.what()));
+        std::string problem;
+        m_fileSink = LogFileSink::open(file, limit, problem);
+        if (!m_fileSink) {
+            write(LogLevel::Error, fmt::format("Cannot open the log file {}: {}", file.string(), problem));
             return false;
         }
         m_fileSink->set_formatter(makeFormatter());
@@ -154,7 +154,7 @@ private:
     std::atomic<bool> m_verbose{false};
     std::recursive_mutex m_mutex;
     std::shared_ptr<spdlog::sinks::stderr_sink_st> m_stderrSink;
-    std::shared_ptr<spdlog::sinks::basic_file_sink_st> m_fileSink;
+    std::shared_ptr<LogFileSink> m_fileSink;
     spdlog::logger m_logger;
     std::vector<std::shared_ptr<ObserverEntry>> m_observers;
     int m_nextHandle = 1;
@@ -202,8 +202,8 @@ void setVerbose(bool verbose) {
     state().setVerbose(verbose);
 }
 
-bool openFile(const std::filesystem::path& file) {
-    return state().openFile(file);
+bool openFile(const std::filesystem::path& file, size_t limit) {
+    return state().openFile(file, limit);
 }
 void closeFile() {
     state().closeFile();

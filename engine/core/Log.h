@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -30,8 +31,9 @@ LogFilter filter();
 // A diagnostic override: with verbose on, every line is kept whatever the filter says.
 void setVerbose(bool verbose);
 
-// Opens (appending) the log file; returns false and logs an error when it cannot.
-bool openFile(const std::filesystem::path& file);
+// Opens (appending) the log file, kept below about `limit` bytes by rotation
+// (see LogFileSink); returns false and logs an error when it cannot.
+bool openFile(const std::filesystem::path& file, size_t limit = 8 * 1024 * 1024);
 void closeFile();
 
 // Every line that passes the filter is also handed to the observers, on the

@@ -1,8 +1,10 @@
 #include "engine/device/DurableFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -60,15 +62,31 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
 
 namespace DurableFile {
 
-DeviceResult<std::optional<std::string>> read(const std::filesystem::path& file) {
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+DeviceResult<std::optional<std::string>> read(const std::filesystem::path& file, size_t limit) {
+    // Without O_NONBLOCK opening a FIFO waits for a writer that never comes.
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) {
         if (errno == ENOENT) {
             return std::optional<std::string>();
         }
         return failure("open", file);
     }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) {
+        return failure("examine", file);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return DeviceError{fmt::format("Cannot read {}: it is {}, not a regular file", file.string(),
+                                       describeType(status.st_mode))};
+    }
+    const auto tooLarge = [&] {
+        return DeviceError{fmt::format("Cannot read {}: it is larger than {} bytes", file.string(), limit)};
+    };
+    if (static_cast<uint64_t>(status.st_size) > limit) {
+        return tooLarge();
+    }
     std::string bytes;
+    bytes.reserve(static_cast<size_t>(status.st_size));
     char chunk[16384];
     for (;;) {
         const ssize_t count = ::read(fd.get(), chunk, sizeof chunk);
@@ -81,6 +99,10 @@ DeviceResult<std::optional<std::string>> read(const std::filesystem::path& file)
             }
             return failure("read", file);
         }
+        // The file may grow while it is read.
+        if (bytes.size() + static_cast<size_t>(count) > limit) {
+            return tooLarge();
+        }
         bytes.append(chunk, static_cast<size_t>(count));
     }
 }
@@ -88,7 +110,12 @@ DeviceResult<std::optional<std::string>> read(const std::filesystem::path& file)
 DeviceStatus replace(const std::filesystem::path& file, std::string_view bytes) {
     std::filesystem::path temporary = file;
     temporary += ".tmp";
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    // A stale temporary file, or anything planted under its name, goes first:
+    // the exclusive create below then refuses whatever appears there meanwhile.
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+        return failure("remove the stale", temporary);
+    }
+    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.valid()) {
         return failure("create", temporary);
     }
@@ -111,6 +138,27 @@ DeviceStatus replace(const std::filesystem::path& file, std::string_view bytes) 
         return abandon("rename");
     }
     return syncFolder(folderOf(file));
+}
+
+std::string_view describeType(unsigned mode) {
+    switch (mode & S_IFMT) {
+    case S_IFREG:
+        return "a regular file";
+    case S_IFDIR:
+        return "a folder";
+    case S_IFIFO:
+        return "a FIFO";
+    case S_IFCHR:
+        return "a character device";
+    case S_IFBLK:
+        return "a block device";
+    case S_IFSOCK:
+        return "a socket";
+    case S_IFLNK:
+        return "a symbolic link";
+    default:
+        return "a file of an unknown type";
+    }
 }
 
 DeviceStatus syncFolder(const std::filesystem::path& folder) {

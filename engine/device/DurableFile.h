@@ -10,13 +10,26 @@
 // Whole-file reads and crash-safe whole-file replacement.
 namespace DurableFile {
 
-// The file's bytes, or no value when the file does not exist.
-DeviceResult<std::optional<std::string>> read(const std::filesystem::path& file);
+// Far above any file the app keeps, so that a device or a runaway file in
+// place of one cannot exhaust memory.
+inline constexpr size_t defaultReadLimit = 256 * 1024 * 1024;
+
+// The file's bytes, or no value when the file does not exist. Fails for
+// anything but a regular file (a folder, a FIFO, a device: the error says
+// which) and for a file larger than the limit; opening never waits for a
+// writer.
+DeviceResult<std::optional<std::string>> read(const std::filesystem::path& file,
+                                              size_t limit = defaultReadLimit);
 
 // Writes the bytes to a temporary file beside the target, flushes it to the
 // device, renames it over the target and flushes the folder, so that a crash
-// at any moment leaves either the old file or the new one in place.
+// at any moment leaves either the old file or the new one in place. The
+// temporary file is created afresh, readable by the owner only, after a stale
+// one is removed, so a link planted in its place is never followed.
 DeviceStatus replace(const std::filesystem::path& file, std::string_view bytes);
+
+// What a file type is called in error lines: "a folder", "a FIFO", ...
+std::string_view describeType(unsigned mode);
 
 // Flushes a folder's entries, making renames and removals in it durable.
 DeviceStatus syncFolder(const std::filesystem::path& folder);

@@ -104,6 +104,14 @@ std::string moveAside(const std::filesystem::path& file) {
 } // namespace
 
 DeviceResult<Preferences> Preferences::open(std::filesystem::path file) {
+    return load(std::move(file), OnDamage::MoveAside);
+}
+
+DeviceResult<Preferences> Preferences::inspect(std::filesystem::path file) {
+    return load(std::move(file), OnDamage::Fail);
+}
+
+DeviceResult<Preferences> Preferences::load(std::filesystem::path file, OnDamage onDamage) {
     DeviceResult<std::optional<std::string>> bytes = DurableFile::read(file);
     if (!bytes.ok()) {
         Debug::LogError(fmt::format("Preferences: {}", bytes.error().message));
@@ -113,7 +121,9 @@ DeviceResult<Preferences> Preferences::open(std::filesystem::path file) {
         return Preferences(std::move(file), nlohmann::json::object());
     }
     nlohmann::json parsed = nlohmann::json::parse(*bytes.value(), nullptr, false);
-    if (const std::string problem = damage(parsed); !problem.empty()) {
+    if (const std::string problem = damage(parsed); !problem.empty() && onDamage == OnDamage::Fail) {
+        return DeviceError{fmt::format("the file {} is damaged ({})", file.string(), problem)};
+    } else if (!problem.empty()) {
         Debug::LogError(fmt::format("Preferences: the file {} is damaged ({}); {} and started an empty store",
                                     file.string(), problem, moveAside(file)));
         return Preferences(std::move(file), nlohmann::json::object());

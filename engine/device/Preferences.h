@@ -18,6 +18,9 @@ public:
     // "<name>.damaged-<unix time>" so its contents are kept for inspection.
     // Fails, with an error line, only when the file exists but cannot be read.
     static DeviceResult<Preferences> open(std::filesystem::path file);
+    // Loads the store for reading only: changes nothing on disk, and a damaged
+    // file is an error saying what is wrong with it.
+    static DeviceResult<Preferences> inspect(std::filesystem::path file);
 
     std::string getString(std::string_view key, std::string_view defaultValue = {}) const;
     bool hasKey(std::string_view key) const;
@@ -37,6 +40,8 @@ public:
 
 private:
     Preferences(std::filesystem::path file, nlohmann::json values);
+    enum class OnDamage { MoveAside, Fail };
+    static DeviceResult<Preferences> load(std::filesystem::path file, OnDamage onDamage);
 
     DeviceStatus saveIfChanged(bool changed);
     DeviceStatus save();

@@ -1,7 +1,7 @@
 #include "engine/render/Picture.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include "engine/res/ImageFile.h"
+
 #include <cassert>
 
 Picture::Picture(int width, int height) {
@@ -34,13 +34,5 @@ void Picture::setPixel(int x, int y, Rgba colour) {
 DeviceStatus Picture::savePng(const std::filesystem::path& file) const {
     if (empty())
         return DeviceError{"cannot write an empty picture to " + file.string()};
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint8_t*>(m_pixels.data()), m_width, m_height, 32, m_width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surface)
-        return DeviceError{std::string("cannot wrap the picture for PNG: ") + SDL_GetError()};
-    const int status = IMG_SavePNG(surface, file.string().c_str());
-    SDL_FreeSurface(surface);
-    if (status != 0)
-        return DeviceError{"cannot write " + file.string() + ": " + IMG_GetError()};
-    return {};
+    return ImageFile::savePng(file, m_width, m_height, m_pixels);
 }

@@ -2,14 +2,62 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <string_view>
+#include <unistd.h>
 
 namespace {
 
 void initialiseDecoders() {
     static std::once_flag once;
     std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
+}
+
+// An SDL stream that appends whatever is written to it to a string.
+SDL_RWops* openStringSink(std::string& out) {
+    SDL_RWops* stream = SDL_AllocRW();
+    if (!stream)
+        return nullptr;
+    stream->type = SDL_RWOPS_UNKNOWN;
+    stream->hidden.unknown.data1 = &out;
+    stream->size = [](SDL_RWops*) -> Sint64 { return -1; };
+    stream->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+    stream->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    stream->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(self->hidden.unknown.data1)
+            ->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    stream->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return stream;
+}
+
+// The whole of the bytes in the file, or why not: SDL's own file writer does
+// not report a failed write, so a full disk gave an empty picture and success.
+DeviceStatus writeFile(const std::filesystem::path& file, std::string_view bytes) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return DeviceError{"cannot write " + file.string() + ": " + std::strerror(errno)};
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0) {
+            const int problem = errno;
+            ::close(fd);
+            return DeviceError{"cannot write " + file.string() + ": " + std::strerror(problem)};
+        }
+        bytes.remove_prefix(size_t(written));
+    }
+    if (::close(fd) != 0)
+        return DeviceError{"cannot write " + file.string() + ": " + std::strerror(errno)};
+    return {};
 }
 
 } // namespace
@@ -48,11 +96,13 @@ DeviceStatus savePng(const std::filesystem::path& file, int width, int height,
                                                               height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface)
         return DeviceError{"cannot write " + file.string() + ": " + SDL_GetError()};
-    const int status = IMG_SavePNG(surface, file.c_str());
+    std::string png;
+    SDL_RWops* sink = openStringSink(png);
+    const int status = sink ? IMG_SavePNG_RW(surface, sink, 1) : -1;
     SDL_FreeSurface(surface);
     if (status != 0)
         return DeviceError{"cannot write " + file.string() + ": " + IMG_GetError()};
-    return {};
+    return writeFile(file, png);
 }
 
 } // namespace ImageFile

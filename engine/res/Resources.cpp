@@ -4,6 +4,7 @@
 #include "engine/res/ImageFile.h"
 #include "engine/res/UiTemplate.h"
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -103,15 +104,25 @@ std::shared_ptr<const T> cached(std::map<std::string, std::shared_ptr<const T>, 
     return loaded;
 }
 
+// Four whole numbers from 0 to the largest int, as a rectangle or a border
+// holds them.
 bool readInts(const nlohmann::json& value, std::span<int> out) {
     if (!value.is_array() || value.size() != out.size())
         return false;
     for (size_t i = 0; i < out.size(); ++i) {
         if (!value[i].is_number_integer())
             return false;
-        out[i] = value[i].get<int>();
+        if (value[i].is_number_unsigned() ? value[i].get<uint64_t>() > uint64_t{INT_MAX}
+                                          : value[i].get<int64_t>() < 0 || value[i].get<int64_t>() > INT_MAX)
+            return false;
+        out[i] = static_cast<int>(value[i].get<int64_t>());
     }
     return true;
+}
+
+// Sums in 64 bits, so that numbers near the limit cannot wrap into range.
+bool fits(int64_t start, int64_t length, int64_t limit) {
+    return start + length <= limit;
 }
 
 std::shared_ptr<const SpriteAtlas> parseAtlas(std::string_view path, const std::filesystem::path& file) {
@@ -144,9 +155,12 @@ std::shared_ptr<const SpriteAtlas> parseAtlas(std::string_view path, const std::
         int border[4] = {};
         const bool named = entry.is_object() && entry.contains("name") && entry["name"].is_string();
         const bool placed = named && entry.contains("rect") && readInts(entry["rect"], rect) &&
-                            rect[0] >= 0 && rect[1] >= 0 && rect[2] >= 0 && rect[3] >= 0 &&
-                            rect[0] + rect[2] <= texture->width() && rect[1] + rect[3] <= texture->height();
-        const bool bordered = !entry.contains("border") || readInts(entry["border"], border);
+                            fits(rect[0], rect[2], texture->width()) &&
+                            fits(rect[1], rect[3], texture->height());
+        // left, bottom, right, top: opposite insets together fit in the rectangle.
+        const bool bordered = !entry.contains("border") ||
+                              (readInts(entry["border"], border) && fits(border[0], border[2], rect[2]) &&
+                               fits(border[1], border[3], rect[3]));
         if (!placed || !bordered) {
             Debug::LogError(where + "skipping a bad sprite entry " + entry.dump());
             continue;

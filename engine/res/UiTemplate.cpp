@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/device/JsonNesting.h"
 #include "engine/res/ComponentRegistry.h"
 #include "engine/res/EventBindings.h"
 
@@ -316,6 +317,12 @@ private:
 };
 
 std::shared_ptr<const UiTemplate> UiTemplate::parse(std::string name, std::string_view text) {
+    // Reading a node tree takes stack in proportion to its depth.
+    if (jsonNestedDeeperThan(text, maxNesting)) {
+        Debug::LogError("Template \"" + name + "\": nested deeper than " + std::to_string(maxNesting) +
+                        " levels of arrays and objects; not read");
+        return nullptr;
+    }
     const json root = json::parse(text, nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
         Debug::LogError("Template \"" + name + "\": not a JSON object" +

@@ -18,8 +18,12 @@ class Node;
 // the template still loads.
 class UiTemplate {
 public:
-    // Null, with an error line, when the text is not a JSON object; `name`
-    // (the resource path) names the template in error lines.
+    // Far deeper than any screen: each level of nodes takes two levels of JSON.
+    static constexpr size_t maxNesting = 512;
+
+    // Null, with an error line, when the text is not a JSON object or is nested
+    // deeper than maxNesting; `name` (the resource path) names the template in
+    // error lines.
     static std::shared_ptr<const UiTemplate> parse(std::string name, std::string_view json);
 
     const std::string& name() const { return m_name; }

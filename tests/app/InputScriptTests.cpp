@@ -109,4 +109,19 @@ TEST(InputScript, EmptyScriptHasNoCommands) {
     }
 }
 
+TEST(InputScript, ByteOrderMarkAtTheStartIsSkipped) {
+    const ParsedScript parsed = parseInputScript("\xEF\xBB\xBF"
+                                                 "0.5 tap 10 20\n1 quit\n",
+                                                 "s.txt");
+    ASSERT_FALSE(parsed.error) << *parsed.error;
+    ASSERT_EQ(parsed.commands.size(), 2u);
+    EXPECT_EQ(parsed.commands[0].kind, ScriptCommand::Kind::Tap);
+    EXPECT_EQ(parsed.commands[0].time, 0.5);
+    // Only at the very start: elsewhere it is part of a line.
+    EXPECT_TRUE(parseInputScript("0.5 tap 10 20\n\xEF\xBB\xBF"
+                                 "1 quit\n",
+                                 "s.txt")
+                    .error);
+}
+
 } // namespace

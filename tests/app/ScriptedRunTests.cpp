@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -242,6 +243,93 @@ TEST(ScriptedRun, ExampleHallWalkOpensEachPanel) {
     const Json terms = readTree(folder / "terms.json");
     EXPECT_TRUE(activeNode(terms, "UIHall/side_bar"));
     EXPECT_TRUE(activeNode(terms, "terms_panel")) << terms.dump();
+}
+
+} // namespace
+
+namespace {
+
+// Each run ends with the status it says and names what went wrong.
+TEST(RunStatus, FailuresAreReportedWithTheirStatus) {
+    struct Case {
+        const char* name;
+        std::string script;
+        std::vector<std::string> arguments;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a shot that cannot be written",
+         "0.5 shot /dev/full\n1 quit\n",
+         {"--input", "script.txt"},
+         1,
+         "script.txt:1: cannot write /dev/full: No space left on device"},
+        {"a screenshot at exit that cannot be written",
+         "",
+         {"--seconds", "0.2", "--screenshot", "/dev/full"},
+         1,
+         "velnor: cannot write /dev/full: No space left on device"},
+        {"an input script that is a folder",
+         "",
+         {"--input", "."},
+         2,
+         "cannot read the input script .: Cannot read .: it is a folder, not a regular file"},
+        {"a missing assets folder",
+         "",
+         {"--assets", "no-such-assets"},
+         1,
+         "the assets folder no-such-assets does not exist or is not a folder"},
+        {"an empty assets folder", "", {"--assets", "empty"}, 1, "the assets folder empty is empty"},
+        {"a script starting with a byte-order mark",
+         "\xEF\xBB\xBF"
+         "0.2 quit\n",
+         {"--input", "script.txt"},
+         0,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        writeBytes(folder / "script.txt", c.script);
+        std::filesystem::create_directory(folder / "empty");
+        std::vector<std::string> arguments = {"--headless", "--scene", "TestScroll", "--window", "90x160"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        std::string errors;
+        EXPECT_EQ(runVelnor(folder, arguments, errors), c.status) << errors;
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    }
+}
+
+// The data folder holds the save and the log: a folder made by the app and
+// the files in it are the user's alone, whatever the umask; and a FIFO in
+// place of a file stops the run with a message instead of hanging it.
+TEST(RunStatus, DataFolderIsPrivateAndSpecialFilesStopTheRun) {
+    TempFolder folder;
+    const mode_t umask = ::umask(0);
+    std::string errors;
+    const int status = runVelnor(folder, {"--headless", "--seconds", "0.5"}, errors);
+    ::umask(umask);
+    ASSERT_EQ(status, 0) << errors;
+    const auto perms = [](const std::filesystem::path& path) {
+        return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
+    };
+    EXPECT_EQ(perms(folder / "data"), std::filesystem::perms::owner_all);
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "data")) {
+        EXPECT_EQ(perms(entry.path()),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << entry.path();
+    }
+
+    for (const char* name : {"preferences.json", "host-state.json"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path file = folder / "data" / name;
+        std::filesystem::remove(file);
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        EXPECT_EQ(runVelnor(folder, {"--headless", "--seconds", "0.5"}, errors), 1);
+        EXPECT_NE(errors.find(file.string() + ": it is a FIFO, not a regular file"), std::string::npos)
+            << errors;
+        std::filesystem::remove(file);
+    }
 }
 
 } // namespace

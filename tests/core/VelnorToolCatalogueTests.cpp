@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -163,6 +164,43 @@ TEST(VelnorToolCatalogueTest, ChaptersOfImplausibleLengthAndCoversSmallerThanThe
         "at\n";
     EXPECT_EQ(run.out, expected);
     EXPECT_EQ(run.err, "");
+}
+
+TEST(VelnorToolCatalogueTest, CheckStaysBoundedOnHostileCatalogues) {
+    const std::string longRow = std::string(1'000'000, 'x');
+    struct Case {
+        const char* name;
+        std::string books;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"a book of 2147483647 chapters", "[books]\n1\tOne\tnocover\td\t2147483647\tf\tA\n[end]\n",
+         "book 1 \"One\": the chapter count 2147483647 is past the limit of 100000; its chapters and cover "
+         "were not checked"},
+        {"a row of a million characters", "[books]\n" + longRow + "\n[end]\n",
+         "config/books: row 1 skipped, it has 1 of the 7 fields: \"" + longRow.substr(0, 300) +
+             "... (1000000 bytes)"},
+        {"a number field of a million digits",
+         "[books]\n" + std::string(1'000'000, '7') + "\tOne\tc\td\t1\tf\tA\n[end]\n",
+         "转换" + std::string(300, '7') + "... (1000000 bytes)为int失败"},
+        {"bytes that are not UTF-8", "[books]\n1\tOne\xff\tnocover\td\t1\tf\tA\n[end]\n",
+         "config/books: line 2 is not valid UTF-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        std::filesystem::create_directories(folder / "assets/config");
+        writeBytes(folder / "assets/config/books.txt", c.books);
+        writeBytes(folder / "assets/config/recharge.txt", "[items]\n101\ta\tb\tc\t1\tsku\t$1\n[end]\n");
+
+        const ToolRun check = runTool({"catalogue", "check", (folder / "assets").string()});
+
+        EXPECT_EQ(check.status, 1);
+        EXPECT_NE(check.out.find(c.problem), std::string::npos) << check.out.substr(0, 2000);
+        std::istringstream lines(check.out);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LT(line.size(), 600u) << "an error line quotes a few hundred characters at most";
+    }
 }
 
 TEST(VelnorToolCatalogueTest, CommandLineMistakesGiveStatusTwo) {

@@ -4,6 +4,7 @@
 #include "tests/economy/EconomyFixture.h"
 #include "tests/economy/EventRecorder.h"
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -70,6 +71,45 @@ TEST_F(LedgerTest, ListenersSeeTheNewCounterBeforeItIsSaved) {
     EXPECT_TRUE(m_log.contains(LogLevel::Info, "保存到本地加密字串="));
 }
 
+TEST_F(LedgerTest, CountersNearTheLimitsSaturateOrAreRefused) {
+    constexpr int64_t max = std::numeric_limits<int64_t>::max();
+    struct Case {
+        const char* name;
+        std::string document;
+        int64_t balance;
+        int errors;
+    };
+    const Case cases[] = {
+        {"bought and free both at the limit",
+         fmt::format(R"({{"userData":{{"recharge":{0},"takeFreeTicket":{0}}}}})", max), max, 0},
+        {"spent at the limit", fmt::format(R"({{"userData":{{"recharge":10,"consumeTicket":{}}}}})", max), 0,
+         0},
+        {"a negative counter was never written", R"({"userData":{"recharge":-5,"takeFreeTicket":8}})", 8, 1},
+        {"a counter of -1 reads as absent, as always", R"({"userData":{"recharge":-1,"takeFreeTicket":8}})",
+         8, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartWithDocument(c.document);
+        m_log.clear();
+        UserData::Init();
+        EXPECT_EQ(UserData::getTicket(), c.balance);
+        EXPECT_EQ(m_log.count(LogLevel::Error), c.errors);
+    }
+
+    // A grant that would carry a counter past the limit is refused and leaves the save as it was.
+    restartWithDocument(fmt::format(R"({{"userData":{{"takeFreeTicket":{}}}}})", max - 4));
+    UserData::Init();
+    const std::string before = stored();
+    const EventRecorder money(MyEvent::CHANGE_MONEY);
+    m_log.clear();
+    UserData::addTakeFreeMoney(8);
+    EXPECT_EQ(UserData::takeFreeTicket, max - 4);
+    EXPECT_EQ(money.count(), 0u);
+    EXPECT_EQ(stored(), before);
+    EXPECT_TRUE(m_log.contains(LogLevel::Error, "UserData: adding 8 to \"takeFreeTicket\""));
+}
+
 class ChapterAccessTest : public EconomyTest {
 protected:
     void openBook(int32_t bookId, int32_t chapterCount) {
@@ -117,6 +157,42 @@ TEST_F(ChapterAccessTest, ChaptersAfterTheThirdAreLockedUntilUnlocked) {
     openBook(2, 6);
     EXPECT_TRUE(chapter(4).havePay);
     EXPECT_FALSE(chapter(5).havePay);
+}
+
+// What the store's file holds now, decrypted: the state a kill at this moment leaves.
+LocalSaveManager::Document documentOnDisk(const std::filesystem::path& file) {
+    DeviceResult<Preferences> onDisk = Preferences::open(file);
+    const std::optional<std::string> text =
+        CToolsAes::AesDecrypt(onDisk.value().getString(LocalSaveManager::saveKey));
+    return LocalSaveManager::Document::parse(text.value_or("{}"));
+}
+
+TEST_F(ChapterAccessTest, UnlockSpendsAndUnlocksInOneWrite) {
+    openBook(2, 6);
+    UserData::addRecharge(10);
+    const std::filesystem::path file = store().file();
+    std::vector<std::string> seen;
+    const EventRecorder money(MyEvent::CHANGE_MONEY, [&](const Args&) {
+        seen.emplace_back("CHANGE_MONEY");
+        EXPECT_FALSE(documentOnDisk(file)["userData"].contains("consumeTicket"));
+    });
+    const EventRecorder unlocks(MyEvent::UNLOCK_CHAPTER, [&](const Args&) {
+        seen.emplace_back("UNLOCK_CHAPTER");
+        const LocalSaveManager::Document onDisk = documentOnDisk(file);
+        EXPECT_EQ(onDisk["userData"]["consumeTicket"], 4);
+        EXPECT_EQ(onDisk["bookData"][0]["unlock"], LocalSaveManager::Document::array({4}));
+    });
+    m_log.clear();
+
+    ChapterAccess::unlockChapter(GameData::currentBook->chapters[3]);
+
+    EXPECT_EQ(seen, (std::vector<std::string>{"CHANGE_MONEY", "UNLOCK_CHAPTER"}));
+    int writes = 0;
+    for (const LogCapture::Line& line : m_log.lines()) {
+        writes += line.text.starts_with("保存到本地加密字串=") ? 1 : 0;
+    }
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(documentOnDisk(file), LocalSaveManager::document());
 }
 
 TEST_F(ChapterAccessTest, EarlierLockedChapterBlocksLaterOnes) {

@@ -3,7 +3,9 @@
 #include "economy/TimeUtil.h"
 #include "tests/economy/EconomyFixture.h"
 
+#include <functional>
 #include <gmock/gmock.h>
+#include <limits>
 
 namespace {
 
@@ -59,6 +61,16 @@ TEST_F(LocalSaveManagerTest, StoredValueDecryptsWithTheOpenSslTool) {
               Document::parse(R"({"userData":{"recharge":10},"bookData":[{"bookId":2,"read":[1]}]})"));
     EXPECT_TRUE(m_log.contains(LogLevel::Info, "保存到本地=" + *plain));
     EXPECT_TRUE(m_log.contains(LogLevel::Info, "保存到本地加密字串=" + stored()));
+}
+
+// Saves of every earlier build must stay readable: a changed key, IV, padding
+// or text layout changes this string.
+TEST_F(LocalSaveManagerTest, StoredFormOfAKnownDocumentIsFixed) {
+    LocalSaveManager::saveIntUserData("recharge", 10);
+
+    EXPECT_EQ(stored(), "VHWm7IEktU0Lxe0P6+yeRQuV5GKwWkyAt9mk8pNTomVHFC9XOrRRbOzllEYiswge");
+    restart();
+    EXPECT_EQ(LocalSaveManager::getIntUserData("recharge", 0), 10);
 }
 
 TEST_F(LocalSaveManagerTest, WritesTwoSpaceIndentedTextInFirstWrittenOrder) {
@@ -124,18 +136,6 @@ TEST_F(LocalSaveManagerTest, NothingStoredGivesAnEmptyDocumentAndNoWrite) {
     EXPECT_FALSE(store().hasKey(LocalSaveManager::saveKey));
 }
 
-TEST_F(LocalSaveManagerTest, ValueThatIsNotBase64IsTreatedAsNoSave) {
-    restartWithStored("not Base64!");
-
-    EXPECT_EQ(document(), Document::object());
-    EXPECT_TRUE(m_log.contains(LogLevel::Info, "读取到本地加密记录=not Base64!"));
-    EXPECT_TRUE(m_log.contains(LogLevel::Info, "读取到本地解密记录={}"));
-    EXPECT_EQ(m_log.count(LogLevel::Error), 0);
-
-    LocalSaveManager::saveIntUserData("recharge", 4);
-    EXPECT_EQ(LocalSaveManager::decodeStr(stored()), LocalSaveManager::serialise(document()));
-}
-
 // Saves that cannot be read are kept under a key of their own before the first
 // write replaces them.
 TEST_F(LocalSaveManagerTest, UnreadableSaveIsKeptAsideBeforeTheFirstWrite) {
@@ -144,12 +144,36 @@ TEST_F(LocalSaveManagerTest, UnreadableSaveIsKeptAsideBeforeTheFirstWrite) {
         Base64::encode(Aes128Cbc::encrypt("{}", "0123456789abcdef", CToolsAes::IV).value());
     const std::string notObject = CToolsAes::AesEncrypt("[1, 2]").value();
     const std::string notJson = CToolsAes::AesEncrypt("{\"userData\":").value();
-    for (const std::string& unreadable : {notBlocks, otherKey, notObject, notJson}) {
-        SCOPED_TRACE(unreadable);
+    const std::string valid = CToolsAes::AesEncrypt(R"({"userData":{"recharge":100}})").value();
+    const std::string cutShort = valid.substr(0, valid.size() - 1);
+    const int depth = 100'000;
+    std::string deep;
+    for (int i = 0; i < depth; ++i) {
+        deep += R"({"a":)";
+    }
+    deep += "1" + std::string(depth, '}');
+    const std::string tooDeep = CToolsAes::AesEncrypt(deep).value();
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::string errorLine;
+    };
+    const std::string notDecryptable = "does not decrypt with this build's key";
+    const std::string notAnObject = "is not a JSON object nested at most 32 levels deep";
+    const Case cases[] = {
+        {"not whole blocks", notBlocks, notDecryptable}, {"another key", otherKey, notDecryptable},
+        {"not an object", notObject, notAnObject},       {"not JSON", notJson, notAnObject},
+        {"not Base64", "not Base64!", notDecryptable},   {"one character cut off", cutShort, notDecryptable},
+        {"nested 100,000 deep", tooDeep, notAnObject},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string& unreadable = c.stored;
         ASSERT_TRUE(store().deleteAll().ok());
         restartWithStored(unreadable);
         EXPECT_EQ(document(), Document::object());
         EXPECT_EQ(m_log.count(LogLevel::Error), 1);
+        EXPECT_TRUE(m_log.contains(LogLevel::Error, c.errorLine));
         EXPECT_TRUE(m_log.contains(LogLevel::Info, "读取到本地加密记录=" + unreadable));
 
         LocalSaveManager::saveIntUserData("recharge", 4);
@@ -184,6 +208,60 @@ TEST_F(LocalSaveManagerTest, ValuesOfUnexpectedTypesAreLeftAlone) {
     EXPECT_EQ(document()["setting"], Document::array({1}));
     EXPECT_EQ(document()["bookData"][0]["unlock"], 3);
     EXPECT_EQ(m_log.count(LogLevel::Error), 3);
+}
+
+TEST_F(LocalSaveManagerTest, NumbersOutOfRangeReadAsTheCallersDefault) {
+    struct Case {
+        const char* name;
+        std::string document;
+        std::function<int64_t()> read;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"1e300 for a 64-bit counter", R"({"userData":{"recharge":1e300}})",
+         [] { return LocalSaveManager::getIntUserData("recharge", -1); }, -1},
+        {"-1e300 for a 64-bit counter", R"({"userData":{"recharge":-1e300}})",
+         [] { return LocalSaveManager::getIntUserData("recharge", -1); }, -1},
+        {"2^63 for a 64-bit counter", R"({"userData":{"recharge":9223372036854775808}})",
+         [] { return LocalSaveManager::getIntUserData("recharge", -1); }, -1},
+        {"2^63 as a fraction", R"({"userData":{"recharge":9223372036854775808.0}})",
+         [] { return LocalSaveManager::getIntUserData("recharge", -1); }, -1},
+        {"2^64 - 1 for a 64-bit counter", R"({"userData":{"recharge":18446744073709551615}})",
+         [] { return LocalSaveManager::getIntUserData("recharge", -1); }, -1},
+        {"2^31 for a setting", R"({"setting":{"themeColor":2147483648}})",
+         [] { return int64_t{LocalSaveManager::getThemeColor()}; }, 0},
+        {"1e300 for a setting", R"({"setting":{"fontSizeLevel":1e300}})",
+         [] { return int64_t{LocalSaveManager::getFontSizeLevel()}; }, 0},
+        {"-2^31 - 1 for a book value", R"({"bookData":[{"bookId":2,"readPos":-2147483649}]})",
+         [] { return int64_t{LocalSaveManager::getBookIntValue(2, "readPos", 7)}; }, 7},
+        {"grant day at the 64-bit limit", R"({"userData":{"takeFreeTicketTime":9223372036854775807}})",
+         [] { return LocalSaveManager::getLastTakeFreeTicketTime(); }, 0},
+        {"grant day after the year 9999", R"({"userData":{"takeFreeTicketTime":253402300800}})",
+         [] { return LocalSaveManager::getLastTakeFreeTicketTime(); }, 0},
+        {"grant day at the lowest 64-bit value",
+         R"({"userData":{"takeFreeTicketTime":-9223372036854775808}})",
+         [] { return LocalSaveManager::getLastTakeFreeTicketTime(); }, 0},
+        {"1e300 among the unlocked chapters", R"({"bookData":[{"bookId":2,"unlock":[1e300]}]})",
+         [] { return int64_t{LocalSaveManager::checkBookIntArrContainValue(2, "unlock", 4)}; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartWithDocument(c.document);
+        m_log.clear();
+
+        EXPECT_EQ(c.read(), c.expected);
+        EXPECT_EQ(m_log.count(LogLevel::Error), 1);
+        EXPECT_TRUE(m_log.contains(LogLevel::Error, "outside"));
+    }
+    // Values at the edges of their ranges are read as they are.
+    restartWithDocument(
+        R"({"userData":{"recharge":9223372036854775807,"takeFreeTicketTime":253402214400},"setting":{"themeColor":-2147483648},"bookData":[{"bookId":2,"unlock":[4.0]}]})");
+    m_log.clear();
+    EXPECT_EQ(LocalSaveManager::getIntUserData("recharge", 0), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(LocalSaveManager::getLastTakeFreeTicketTime(), 253'402'214'400);
+    EXPECT_EQ(LocalSaveManager::getThemeColor(), std::numeric_limits<int32_t>::min());
+    EXPECT_TRUE(LocalSaveManager::checkBookIntArrContainValue(2, "unlock", 4));
+    EXPECT_EQ(m_log.count(LogLevel::Error), 0);
 }
 
 } // namespace

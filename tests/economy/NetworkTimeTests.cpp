@@ -4,6 +4,7 @@
 #include "engine/device/Clock.h"
 #include "tests/economy/SntpResponder.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <gtest/gtest.h>
 
@@ -49,7 +50,6 @@ TEST_F(NetworkTimeTest, ServerTimeArrivesAsLocalTime) {
         {"whole seconds", noonSeconds, 0, "2024-01-15 20:00:00.000"},
         {"fraction of a half", noonSeconds, 0x8000'0000u, "2024-01-15 20:00:00.500"},
         {"fraction cut to whole milliseconds", noonSeconds, 0xFFFF'FFFFu, "2024-01-15 20:00:00.999"},
-        {"zero timestamp", 0, 0, "1900-01-01 08:00:00.000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,10 +64,52 @@ TEST_F(NetworkTimeTest, ServerTimeArrivesAsLocalTime) {
         EXPECT_EQ(client().initTime(), reading.time);
         const std::vector<std::vector<uint8_t>> requests = server.requests();
         ASSERT_EQ(requests.size(), 1u);
-        std::vector<uint8_t> expected(48, 0);
-        expected[0] = 0x1B;
-        EXPECT_EQ(requests[0], expected);
+        ASSERT_EQ(requests[0].size(), 48u);
+        EXPECT_EQ(requests[0][0], 0x1B);
+        EXPECT_EQ(std::vector<uint8_t>(requests[0].begin() + 1, requests[0].begin() + 40),
+                  std::vector<uint8_t>(39, 0));
+        // The transmit timestamp carries the device clock's seconds on the NTP scale.
+        const uint32_t sentSeconds = uint32_t{requests[0][40]} << 24 | uint32_t{requests[0][41]} << 16 |
+                                     uint32_t{requests[0][42]} << 8 | requests[0][43];
+        EXPECT_EQ(sentSeconds, deviceMillis / 1000 + 2'208'988'800);
     }
+}
+
+TEST_F(NetworkTimeTest, RepliesThatAreNoAnswerToTheRequestGiveTheDeviceClock) {
+    struct Case {
+        const char* name;
+        SntpResponder::Tamper tamper;
+        uint32_t seconds = noonSeconds;
+    };
+    const Case cases[] = {
+        {"zero transmit timestamp", {}, 0},
+        {"client mode", [](SntpResponder::Packet& p) { p[0] = 0x1B; }},
+        {"symmetric active mode", [](SntpResponder::Packet& p) { p[0] = 0x19; }},
+        {"broadcast mode", [](SntpResponder::Packet& p) { p[0] = 0x1D; }},
+        {"leap indicator: clock not synchronised", [](SntpResponder::Packet& p) { p[0] = 0xDC; }},
+        {"stratum 0 (kiss of death)", [](SntpResponder::Packet& p) { p[1] = 0; }},
+        {"stratum 16", [](SntpResponder::Packet& p) { p[1] = 16; }},
+        {"stratum 255", [](SntpResponder::Packet& p) { p[1] = 255; }},
+        {"originate timestamp of another request", [](SntpResponder::Packet& p) { p[31] ^= 1; }},
+        {"originate timestamp missing", [](SntpResponder::Packet& p) { std::fill_n(p.begin() + 24, 8, 0); }},
+        {"48 bytes of 0xFF", [](SntpResponder::Packet& p) { p.fill(0xFF); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SntpResponder server(SntpResponder::Reply::Time, c.seconds, 0, c.tamper);
+        useServer("127.0.0.1", server.port());
+
+        const TimeReading reading = client().fetch();
+
+        EXPECT_EQ(reading.source, TimeSource::Fallback);
+        EXPECT_EQ(reading.time, Clock::localTimeAt(deviceMillis));
+        EXPECT_EQ(server.requests().size(), 1u);
+    }
+    // A leap second announced for the end of the day is an ordinary answer.
+    const SntpResponder leap(SntpResponder::Reply::Time, noonSeconds, 0,
+                             [](SntpResponder::Packet& p) { p[0] = 0x5C; });
+    useServer("127.0.0.1", leap.port());
+    EXPECT_EQ(client().fetch().source, TimeSource::Network);
 }
 
 TEST_F(NetworkTimeTest, AnyFailureGivesTheDeviceClock) {

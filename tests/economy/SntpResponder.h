@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -13,7 +14,8 @@
 #include <vector>
 
 // A small SNTP server on 127.0.0.1 and a port of its own, answering every
-// request in one fixed way until it is destroyed.
+// request in one fixed way until it is destroyed: a stratum 1 server's answer
+// to the request, changed by `tamper` when one is given.
 class SntpResponder {
 public:
     enum class Reply {
@@ -25,10 +27,14 @@ public:
         Short,
     };
 
-    explicit SntpResponder(Reply reply, uint32_t seconds = 0, uint32_t fraction = 0)
+    using Packet = std::array<uint8_t, 48>;
+    using Tamper = std::function<void(Packet&)>;
+
+    explicit SntpResponder(Reply reply, uint32_t seconds = 0, uint32_t fraction = 0, Tamper tamper = {})
         : m_reply(reply)
         , m_seconds(seconds)
         , m_fraction(fraction)
+        , m_tamper(std::move(tamper))
         , m_fd(::socket(AF_INET, SOCK_DGRAM, 0)) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -87,11 +93,19 @@ private:
             if (m_reply == Reply::Silent) {
                 continue;
             }
-            std::array<uint8_t, 48> reply{};
-            reply[0] = 0x1C; // version 3, mode 4 (server)
+            Packet reply{};
+            reply[0] = 0x1C; // leap indicator 0, version 3, mode 4 (server)
+            reply[1] = 1;    // stratum
+            // The originate timestamp is the request's transmit timestamp.
+            for (size_t i = 0; i < 8 && 40 + i < static_cast<size_t>(received); ++i) {
+                reply[24 + i] = packet[40 + i];
+            }
             for (int i = 0; i < 4; ++i) {
                 reply[40 + i] = static_cast<uint8_t>(m_seconds >> (24 - 8 * i));
                 reply[44 + i] = static_cast<uint8_t>(m_fraction >> (24 - 8 * i));
+            }
+            if (m_tamper) {
+                m_tamper(reply);
             }
             const size_t size = m_reply == Reply::Short ? 20 : reply.size();
             ::sendto(m_fd, reply.data(), size, 0, reinterpret_cast<sockaddr*>(&client), length);
@@ -101,6 +115,7 @@ private:
     Reply m_reply;
     uint32_t m_seconds;
     uint32_t m_fraction;
+    Tamper m_tamper;
     int m_fd;
     uint16_t m_port = 0;
     std::atomic<bool> m_stop = false;

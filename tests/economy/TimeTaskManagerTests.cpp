@@ -1,6 +1,5 @@
 #include "core/IGlobal.h"
 #include "core/MyEvent.h"
-#include "core/startup/Runner.h"
 #include "economy/NetworkTime.h"
 #include "economy/TimeTaskManager.h"
 #include "economy/TimeUtil.h"
@@ -23,28 +22,22 @@ LocalDateTime at(int32_t year, int32_t month, int32_t day, int32_t hour = 0, int
     return {year, month, day, hour, minute, second};
 }
 
-// The timer on the stepping engine, with the runner that hosts its countdown.
-// Network time comes from the device clock: the client asks a loopback port
-// where nothing listens, which fails at once, and the clock is pinned.
+// The timer on the stepping engine. Network time comes from the device clock:
+// the client asks a loopback port where nothing listens, which fails at once,
+// and the clock is pinned.
 class TimeTaskManagerTest : public EconomyTest {
 protected:
     void SetUp() override {
         EconomyTest::SetUp();
-        m_projectType = IGlobal::projectType;
-        // Project type 2 would filter the log to errors when the runner wakes.
-        IGlobal::projectType = 1;
         ASSERT_TRUE(Clock::setTimeZone("Etc/GMT-8"));
         NetworkTime::GetInstance().setServerOverride("127.0.0.1");
         NetworkTime::GetInstance().setPort(SntpResponder::closedPort());
-        // The runner only hosts routines here; start-up itself is not run.
-        Node::create("Runner")->addComponent<Runner>()->setEnabled(false);
     }
     void TearDown() override {
         NetworkTime::GetInstance().setServerOverride(std::nullopt);
         NetworkTime::GetInstance().setPort(SntpClient::defaultPort);
         Clock::useSystemNow();
         Clock::restoreTimeZone();
-        IGlobal::projectType = m_projectType;
         EconomyTest::TearDown();
     }
 
@@ -93,7 +86,6 @@ protected:
     }
 
     Engine m_engine;
-    int32_t m_projectType = 0;
 };
 
 TEST_F(TimeTaskManagerTest, DayCheckAtStart) {
@@ -170,6 +162,56 @@ TEST_F(TimeTaskManagerTest, CountdownGrantsAtMidnightAndStartsTheNextDay) {
 
     EXPECT_EQ(UserData::getTicket(), 8);
     EXPECT_EQ(timerValues(countdown), (std::vector<int64_t>{1, 0, 24 * 3600 - 2}));
+}
+
+TEST_F(TimeTaskManagerTest, GrantDayAtTheLimitReadsAsNoGrantYet) {
+    restartWithDocument(R"({"userData":{"takeFreeTicketTime":9223372036854775807}})");
+    setNow(at(2024, 1, 15, 22));
+    const EventRecorder countdown(MyEvent::UPDATE_TIMER);
+    m_log.clear();
+
+    startTimer();
+
+    EXPECT_EQ(UserData::getTicket(), 0);
+    EXPECT_EQ(timerValues(countdown), std::vector<int64_t>{2 * 3600 - 1});
+    EXPECT_EQ(m_log.count(LogLevel::Error), 1);
+    EXPECT_TRUE(m_log.contains(LogLevel::Error, "\"takeFreeTicketTime\" holds 9223372036854775807"));
+}
+
+// The countdown and the device clock disagree by a fraction of a second: the
+// time taken after the grant may still be before the midnight granted for.
+TEST_F(TimeTaskManagerTest, OneMidnightGrantsOnceWhateverTheFractionOfTheStart) {
+    for (const int32_t millisecond : {0, 1, 400, 999}) {
+        SCOPED_TRACE(millisecond);
+        ASSERT_TRUE(store().deleteAll().ok());
+        restart();
+        m_log.clear();
+        LocalDateTime start = at(2024, 1, 15, 23, 59, 57);
+        start.millisecond = millisecond;
+        setNow(start);
+        const EventRecorder countdown(MyEvent::UPDATE_TIMER);
+        startTimer();
+        const int64_t wait = timer().waitSecond + 1;
+        EXPECT_EQ(wait, 3) << "a part of a second counts as a whole one";
+
+        LocalDateTime beforeMidnight = at(2024, 1, 15, 23, 59, 59);
+        beforeMidnight.millisecond = 999;
+        setNow(beforeMidnight);
+        const int before = timesTaken();
+        stepSeconds(static_cast<double>(wait));
+        EXPECT_EQ(UserData::getTicket(), 8);
+        EXPECT_EQ(LocalSaveManager::getLastTakeFreeTicketTime(), TimeUtil::DateTimeToSecond(at(2024, 1, 16)));
+        waitForTimeTaken(before);
+        stepSeconds(3);
+        setNow(at(2024, 1, 16, 0, 0, 2));
+        stepSeconds(3);
+
+        EXPECT_EQ(UserData::getTicket(), 8);
+        EXPECT_TRUE(m_log.contains(LogLevel::Info, "下次领奖时间是2024-01-17 00:00:00.000"));
+        const std::vector<int64_t> values = timerValues(countdown);
+        ASSERT_FALSE(values.empty());
+        EXPECT_GE(values.back(), 24 * 3600 - 6) << "the next countdown runs to the next midnight";
+    }
 }
 
 TEST_F(TimeTaskManagerTest, RestartStopsTheRunningCountdownAndGrantsNothingByItself) {

@@ -2,6 +2,7 @@
 #include "engine/device/Clock.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -35,6 +36,16 @@ TEST_F(TimeUtilTest, LocalMidnightsAreWholeDaysInEveryZone) {
         EXPECT_EQ(TimeUtil::unixMillis(local), 1'705'320'000'000);
         EXPECT_EQ(TimeUtil::SecondToDateTime(TimeUtil::DateTimeToSecond(local)), local);
     }
+}
+
+TEST_F(TimeUtilTest, SecondCountsBeyondTheRangeTakeItsEnds) {
+    ASSERT_TRUE(Clock::setTimeZone("Asia/Shanghai"));
+    const LocalDateTime last = TimeUtil::SecondToDateTime(std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(TimeUtil::format(last), "9999-12-31 23:59:59.000");
+    EXPECT_EQ(TimeUtil::DateTimeToSecond(last), TimeUtil::maxSecondCount);
+    const LocalDateTime first = TimeUtil::SecondToDateTime(std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(TimeUtil::format(first), "0001-01-01 00:00:00.000");
+    EXPECT_EQ(TimeUtil::DateTimeToSecond(first), TimeUtil::minSecondCount);
 }
 
 TEST_F(TimeUtilTest, DaysDiffCountsWholeWallClockDaysTowardZero) {

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <map>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -114,6 +115,72 @@ TEST(VelnorToolSupportTest, BadInputGivesAMessageAndStatusOne) {
         EXPECT_EQ(run.out, "");
         EXPECT_THAT(run.err, HasSubstr(c.message));
     }
+}
+
+// Every file of a folder with its bytes, to see that nothing changed.
+std::map<std::string, std::string> contentsOf(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        contents[entry.path().filename().string()] = readBytes(entry.path());
+    }
+    return contents;
+}
+
+TEST(VelnorToolSupportTest, CommandsThatReadLeaveADamagedFolderAsItWas) {
+    std::string deep;
+    for (int i = 0; i < 100'000; ++i) {
+        deep += R"({"a":)";
+    }
+    deep += "1" + std::string(100'000, '}');
+    struct Case {
+        const char* name;
+        std::string preferences;
+        std::vector<std::string> command;
+        std::string message;
+    };
+    const std::string deepSave = R"({"localSave":")" + CToolsAes::AesEncrypt(deep).value() + R"("})";
+    const Case cases[] = {
+        {"save show on a damaged store",
+         R"({"localSave":)",
+         {"save", "show"},
+         "is damaged (it is not valid JSON)"},
+        {"prefs get on a damaged store",
+         R"({"localSave":)",
+         {"prefs", "get", "localSave"},
+         "is damaged (it is not valid JSON)"},
+        {"prefs get on a store of another shape",
+         R"({"localSave":1})",
+         {"prefs", "get", "localSave"},
+         "is damaged (the value of \"localSave\" is not a string)"},
+        {"save show on a save nested 100,000 deep",
+         deepSave,
+         {"save", "show"},
+         "the decrypted save is not a JSON object nested at most 32 levels deep"},
+        {"save show on a save that is not Base64",
+         R"({"localSave":"AAA"})",
+         {"save", "show"},
+         "not valid Base64"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder data;
+        writeBytes(data / "preferences.json", c.preferences);
+        const auto before = contentsOf(data.path());
+        std::vector<std::string> arguments = c.command;
+        arguments.insert(arguments.end(), {"--data-dir", data.path().string()});
+
+        const ToolRun run = runTool(arguments);
+
+        EXPECT_EQ(run.status, 1);
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+        EXPECT_EQ(contentsOf(data.path()), before);
+    }
+    // Writing a document nested that deep is refused, and the tool does not crash.
+    const TempFolder data;
+    const ToolRun put = runTool({"save", "put", "--data-dir", data.path().string()}, deep);
+    EXPECT_EQ(put.status, 1);
+    EXPECT_THAT(put.err, HasSubstr("nested at most 32 levels deep"));
+    EXPECT_TRUE(contentsOf(data.path()).empty());
 }
 
 TEST(VelnorToolSupportTest, NtpPrintsTheLocalTimeAndWhereItCameFrom) {

@@ -1,13 +1,16 @@
 #include "core/BookManager.h"
+#include "core/CTools.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogCapture.h"
 #include "engine/device/DurableFile.h"
+#include "engine/device/Utf8.h"
 #include "engine/res/Resources.h"
 #include "engine/text/Utf16.h"
 #include "platform/PayManager.h"
 #include "tools/velnor-tool/HallCoverSize.h"
 #include "tools/velnor-tool/Subcommand.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -19,6 +22,9 @@ extern const Subcommand catalogueSubcommand;
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// Far more chapters than any serial has.
+constexpr int32_t maxChapterCount = 100'000;
 
 void printJson(const Json& json) {
     std::puts(json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
@@ -88,6 +94,8 @@ public:
                        " is used by more than one book");
             if (book->maxChapter <= 0)
                 report(label + ": no chapters (chapter count " + std::to_string(book->maxChapter) + ")");
+            if (chapterCountTooLarge(label, book->maxChapter))
+                continue;
             for (int32_t chapter = 1; chapter <= book->maxChapter; ++chapter)
                 checkChapter(label, *book, chapter);
             checkCover(label, *book);
@@ -128,7 +136,32 @@ private:
     static constexpr int32_t kShortestChapter = 500;
     static constexpr int32_t kLongestChapter = 20000;
 
-    void report(std::string problem) { m_problems.push_back(std::move(problem)); }
+    // A count no book could have is reported, and its chapters are not walked:
+    // 2147483647 of them would take hours.
+    bool chapterCountTooLarge(const std::string& label, int32_t count) {
+        if (count <= maxChapterCount)
+            return false;
+        report(label + ": the chapter count " + std::to_string(count) + " is past the limit of " +
+               std::to_string(maxChapterCount) + "; its chapters and cover were not checked");
+        return true;
+    }
+
+    // The readers replace nothing, so bytes that are not UTF-8 would reach the screens.
+    void reportInvalidUtf8(std::string_view path, std::string_view text) {
+        size_t line = 1;
+        size_t start = 0;
+        while (start <= text.size()) {
+            const size_t end = std::min(text.find('\n', start), text.size());
+            if (!isValidUtf8(text.substr(start, end - start))) {
+                report(std::string(path) + ": line " + std::to_string(line) + " is not valid UTF-8");
+                return;
+            }
+            start = end + 1;
+            ++line;
+        }
+    }
+
+    void report(std::string problem) { m_problems.push_back(CTools::excerpt(problem, 500)); }
 
     void checkChapter(const std::string& label, const Book& book, int32_t chapter) {
         const std::string path =
@@ -177,6 +210,8 @@ private:
                                             std::string_view marker) {
         LogCapture capture;
         const std::optional<std::string> text = Resources::loadText(path);
+        if (text)
+            reportInvalidUtf8(path, *text);
         auto rows = reader(text, path);
         for (const auto& line : capture.lines())
             if (line.level >= LogLevel::Error)

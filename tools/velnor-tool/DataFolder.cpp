@@ -39,13 +39,24 @@ DataFolderArguments takeDataFolder(const Arguments& arguments) {
     return taken;
 }
 
-std::optional<Preferences> openAppPreferences(const std::filesystem::path& dataDir) {
-    DeviceResult<Preferences> opened = Preferences::open(dataDir / preferencesFileName);
+namespace {
+
+std::optional<Preferences> opened(DeviceResult<Preferences> opened) {
     if (!opened.ok()) {
         std::fprintf(stderr, "velnor-tool: %s\n", opened.error().message.c_str());
         return std::nullopt;
     }
     return std::move(opened.value());
+}
+
+} // namespace
+
+std::optional<Preferences> openAppPreferences(const std::filesystem::path& dataDir) {
+    return opened(Preferences::open(dataDir / preferencesFileName));
+}
+
+std::optional<Preferences> inspectAppPreferences(const std::filesystem::path& dataDir) {
+    return opened(Preferences::inspect(dataDir / preferencesFileName));
 }
 
 std::string readStandardInput() {

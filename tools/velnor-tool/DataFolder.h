@@ -20,7 +20,11 @@ struct DataFolderArguments {
 DataFolderArguments takeDataFolder(const Arguments& arguments);
 
 // Opens the preference store of the app in that folder; prints why it cannot.
+// A damaged store is moved aside, as the app does.
 std::optional<Preferences> openAppPreferences(const std::filesystem::path& dataDir);
+// Loads it for commands that only read: nothing in the folder changes, and a
+// damaged store is reported instead.
+std::optional<Preferences> inspectAppPreferences(const std::filesystem::path& dataDir);
 
 // Standard input, whole, without one line end at its very end.
 std::string readStandardInput();

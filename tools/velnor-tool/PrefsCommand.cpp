@@ -15,7 +15,7 @@ int run(const Arguments& arguments) {
     if (taken.rest.size() != 2 || taken.rest[0] != "get" || !taken.dataDir) {
         return usageError(prefsSubcommand, "prefs needs get, one KEY and --data-dir DIR");
     }
-    const std::optional<Preferences> preferences = openAppPreferences(*taken.dataDir);
+    const std::optional<Preferences> preferences = inspectAppPreferences(*taken.dataDir);
     if (!preferences) {
         return 1;
     }

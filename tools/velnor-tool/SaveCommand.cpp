@@ -4,6 +4,7 @@
 #include "tools/velnor-tool/Subcommand.h"
 
 #include <cstdio>
+#include <fmt/format.h>
 
 extern const Subcommand saveSubcommand;
 
@@ -44,13 +45,14 @@ std::optional<std::string> decrypt(const std::string& stored) {
 std::optional<Document> parseDocument(const std::string& text, const std::string& what) {
     std::optional<Document> document = LocalSaveManager::parse(text);
     if (!document) {
-        fail(what + " is not a JSON object");
+        fail(fmt::format("{} is not a JSON object nested at most {} levels deep", what,
+                         LocalSaveManager::maxNesting));
     }
     return document;
 }
 
 int show(const std::filesystem::path& dataDir) {
-    const std::optional<Preferences> preferences = openAppPreferences(dataDir);
+    const std::optional<Preferences> preferences = inspectAppPreferences(dataDir);
     if (!preferences) {
         return 1;
     }

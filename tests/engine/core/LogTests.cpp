@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -90,6 +91,44 @@ TEST_F(LogTest, FileGetsEveryLevelByNameAndTextUnchanged) {
     const std::vector<std::string> appended = readLines(file);
     ASSERT_EQ(appended.size(), 5u);
     EXPECT_TRUE(endsWith(appended[4], "[info] after reopening"));
+}
+
+TEST_F(LogTest, FileIsTheOwnersAndNeverReachedThroughALink) {
+    std::filesystem::create_directories(m_folder);
+    const std::filesystem::path victim = m_folder / "victim";
+    { std::ofstream(victim) << "keep me\n"; }
+    const std::filesystem::path file = m_folder / "velnor.log";
+    std::filesystem::create_symlink(victim, file);
+    LogCapture log;
+    EXPECT_FALSE(EngineLog::openFile(file));
+    Debug::Log("not for the victim");
+    EXPECT_EQ(readLines(victim), std::vector<std::string>{"keep me"});
+    EXPECT_TRUE(log.contains(LogLevel::Error, "Cannot open the log file"));
+
+    std::filesystem::remove(file);
+    const mode_t umask = ::umask(0);
+    ASSERT_TRUE(EngineLog::openFile(file));
+    ::umask(umask);
+    Debug::Log("line");
+    EXPECT_EQ(std::filesystem::status(file).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(LogTest, FileIsRotatedBeforeItPassesItsLimit) {
+    const std::filesystem::path file = m_folder / "velnor.log";
+    ASSERT_TRUE(EngineLog::openFile(file, 1000));
+    for (int i = 0; i < 100; ++i)
+        Debug::Log("line " + std::to_string(i) + std::string(40, '.'));
+    EngineLog::closeFile();
+
+    std::filesystem::path previous = file;
+    previous += ".1";
+    EXPECT_LE(std::filesystem::file_size(file), 1000u);
+    EXPECT_LE(std::filesystem::file_size(previous), 1000u);
+    const std::vector<std::string> lines = readLines(file);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(endsWith(lines.back(), "line 99" + std::string(40, '.')));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder), {}), 2);
 }
 
 TEST_F(LogTest, FileThatCannotBeOpenedIsAnError) {

@@ -132,8 +132,9 @@ TEST_F(ResourcesTest, AtlasSkipsBadEntriesAndKeepsTheRest) {
     LogCapture log;
     const auto atlas = Resources::loadAtlas("Atlas/damaged");
     ASSERT_TRUE(atlas);
-    // One entry lies partly outside the picture and one has no name.
-    EXPECT_EQ(log.count(LogLevel::Error), 2);
+    // Every entry but the first lies partly outside the picture, has no name,
+    // holds numbers out of range or borders that do not fit its rectangle.
+    EXPECT_EQ(log.count(LogLevel::Error), 9);
     EXPECT_TRUE(log.contains(LogLevel::Error, "atlas \"Atlas/damaged\": skipping a bad sprite entry"));
     EXPECT_EQ(atlas->spriteNames(), (std::vector<std::string>{"dot"}));
 }

@@ -155,6 +155,33 @@ TEST_F(TemplateTest, TextThatIsNotATemplateGivesNothing) {
     EXPECT_TRUE(log.contains(LogLevel::Error, "Template \"list\": not a JSON object"));
 }
 
+// A template of nodes, each the only child of the one before.
+std::string nestedNodes(int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += R"({"name": "N", "children": [)";
+    text += R"({"name": "Leaf"})";
+    for (int i = 0; i < levels; ++i)
+        text += "]}";
+    return text;
+}
+
+TEST_F(TemplateTest, NestingIsRefusedPastTheLimitAndReadUpToIt) {
+    LogCapture log;
+    EXPECT_FALSE(UiTemplate::parse("deep", nestedNodes(5000)));
+    EXPECT_EQ(log.count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "Template \"deep\": nested deeper than 512 levels"));
+
+    // Brackets in strings are text, not nesting.
+    const std::string brackets(5000, '[');
+    const auto named = UiTemplate::parse("named", R"({"name": ")" + brackets + R"("})");
+    ASSERT_TRUE(named);
+    const auto deepest = UiTemplate::parse("deepest", nestedNodes(UiTemplate::maxNesting / 2 - 1));
+    ASSERT_TRUE(deepest);
+    EXPECT_EQ(deepest->nodeCount(), UiTemplate::maxNesting / 2);
+    EXPECT_EQ(log.count(LogLevel::Error), 1);
+}
+
 TEST_F(TemplateTest, ClonedSubtreePointsInsideAtItsCopiesAndOutsideAsBefore) {
     Node* panel = load("panel");
     ASSERT_TRUE(panel);
