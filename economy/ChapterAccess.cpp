@@ -31,7 +31,11 @@ void ChapterAccess::unlockChapter(const std::shared_ptr<Chapter>& chapter) {
     {
         // A kill between spending and unlocking must not lose the tickets.
         const LocalSaveManager::WriteBatch oneWrite;
-        UserData::addConsume(unlockPrice);
+        if (!UserData::addConsume(unlockPrice)) {
+            Debug::LogError("ChapterAccess: chapter " + std::to_string(chapter->id) +
+                            " stays locked, its price could not be spent");
+            return;
+        }
         chapter->havePay = true;
         LocalSaveManager::saveBookIntArrValue(GameData::currentBook->id, unlockKey, chapter->id);
     }

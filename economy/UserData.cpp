@@ -25,16 +25,17 @@ void load(int64_t& counter, std::string_view key) {
     }
 }
 
-void add(int64_t& counter, std::string_view key, int32_t change) {
+bool add(int64_t& counter, std::string_view key, int32_t change) {
     int64_t sum = 0;
     if (__builtin_add_overflow(counter, int64_t{change}, &sum)) {
         Debug::LogError(fmt::format("UserData: adding {} to \"{}\" ({}) would overflow; not added", change,
                                     key, counter));
-        return;
+        return false;
     }
     counter = sum;
     EventBus::instance().send(MyEvent::CHANGE_MONEY);
     LocalSaveManager::saveIntUserData(key, counter);
+    return true;
 }
 
 } // namespace
@@ -51,14 +52,14 @@ int64_t UserData::getTicket() {
     return static_cast<int64_t>(std::clamp<__int128>(balance, 0, std::numeric_limits<int64_t>::max()));
 }
 
-void UserData::addRecharge(int32_t change) {
-    add(recharge, "recharge", change);
+bool UserData::addRecharge(int32_t change) {
+    return add(recharge, "recharge", change);
 }
 
-void UserData::addTakeFreeMoney(int32_t change) {
-    add(takeFreeTicket, "takeFreeTicket", change);
+bool UserData::addTakeFreeMoney(int32_t change) {
+    return add(takeFreeTicket, "takeFreeTicket", change);
 }
 
-void UserData::addConsume(int32_t change) {
-    add(consumeTicket, "consumeTicket", change);
+bool UserData::addConsume(int32_t change) {
+    return add(consumeTicket, "consumeTicket", change);
 }

@@ -19,7 +19,7 @@ public:
     // The balance, never below zero.
     static int64_t getTicket();
 
-    static void addRecharge(int32_t change);
-    static void addTakeFreeMoney(int32_t change);
-    static void addConsume(int32_t change);
+    static bool addRecharge(int32_t change);
+    static bool addTakeFreeMoney(int32_t change);
+    static bool addConsume(int32_t change);
 };

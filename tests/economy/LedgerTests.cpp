@@ -195,6 +195,23 @@ TEST_F(ChapterAccessTest, UnlockSpendsAndUnlocksInOneWrite) {
     EXPECT_EQ(documentOnDisk(file), LocalSaveManager::document());
 }
 
+TEST_F(ChapterAccessTest, AnUnlockWhosePriceCannotBeSpentLeavesTheChapterLocked) {
+    restartWithDocument(fmt::format(R"({{"userData":{{"recharge":10,"consumeTicket":{}}}}})",
+                                    std::numeric_limits<int64_t>::max() - 2));
+    UserData::Init();
+    openBook(2, 6);
+    const std::string before = stored();
+    const EventRecorder unlocks(MyEvent::UNLOCK_CHAPTER);
+    m_log.clear();
+
+    ChapterAccess::unlockChapter(GameData::currentBook->chapters[3]);
+
+    EXPECT_FALSE(chapter(4).havePay);
+    EXPECT_EQ(unlocks.count(), 0u);
+    EXPECT_EQ(stored(), before);
+    EXPECT_TRUE(m_log.contains(LogLevel::Error, "chapter 4 stays locked"));
+}
+
 TEST_F(ChapterAccessTest, EarlierLockedChapterBlocksLaterOnes) {
     openBook(2, 9);
     EXPECT_FALSE(GameData::haveLockBefore(chapter(4)));
