@@ -5,6 +5,7 @@
 #include "core/ThemeKit.h"
 #include "engine/core/Engine.h"
 #include "engine/core/LogCapture.h"
+#include "engine/res/ComponentRegistry.h"
 
 #include <gtest/gtest.h>
 
