@@ -105,8 +105,9 @@ TEST_F(UIReadProgressTest, ClosingReportsReadLastOnlyForAPaidLastChapter) {
         ASSERT_EQ(tracked(), book->maxChapter);
         sdk.events.clear();
         close();
-        const std::vector<std::string> expected =
-            c.readLast ? std::vector<std::string>{"exit_book", "read_last"} : std::vector<std::string>{"exit_book"};
+        const std::vector<std::string> expected = c.readLast
+                                                      ? std::vector<std::string>{"exit_book", "read_last"}
+                                                      : std::vector<std::string>{"exit_book"};
         EXPECT_EQ(eventNames(), expected);
         EXPECT_EQ(saved(id, "readChapter"), book->maxChapter);
         EXPECT_FALSE(reader);
@@ -114,7 +115,8 @@ TEST_F(UIReadProgressTest, ClosingReportsReadLastOnlyForAPaidLastChapter) {
     }
 }
 
-TEST_F(UIReadProgressTest, AutoUnlockSpendsOnTheTrackedChapterOnlyWhenTheBalanceCoversItAndNothingIsLockedBefore) {
+TEST_F(UIReadProgressTest,
+       AutoUnlockSpendsOnTheTrackedChapterOnlyWhenTheBalanceCoversItAndNothingIsLockedBefore) {
     struct Case {
         int64_t tickets;
         bool earlierLocked;

@@ -82,9 +82,14 @@ TEST(ChapterPreviewTest, TwoHundredCharactersAtMostAndNeverMoreThanHalfOrHalfACh
     };
     const std::string clef = "\xF0\x9D\x84\x9E"; // two UTF-16 units
     const Case cases[] = {
-        {std::string(1000, 'a'), 200}, {std::string(400, 'a'), 200}, {std::string(399, 'a'), 199},
-        {std::string(150, 'a'), 75},   {"a", 0},                    {"", 0},
-        {"ab" + clef + "cd", 2},       {std::string(199, 'a') + clef + std::string(300, 'b'), 199},
+        {std::string(1000, 'a'), 200},
+        {std::string(400, 'a'), 200},
+        {std::string(399, 'a'), 199},
+        {std::string(150, 'a'), 75},
+        {"a", 0},
+        {"", 0},
+        {"ab" + clef + "cd", 2},
+        {std::string(199, 'a') + clef + std::string(300, 'b'), 199},
     };
     for (const Case& c : cases) {
         const std::string preview = ChapterPreview::of(c.text);

@@ -88,9 +88,7 @@ protected:
     static ChapterKit& row(const std::shared_ptr<Book>& book, int32_t id) {
         return *book->chapters[static_cast<size_t>(id - 1)]->chapterKitInRead;
     }
-    int32_t tracked() const {
-        return GameData::currentViewChapter ? GameData::currentViewChapter->id : 0;
-    }
+    int32_t tracked() const { return GameData::currentViewChapter ? GameData::currentViewChapter->id : 0; }
     void close() {
         tap(reader->btn_close.get());
         step();

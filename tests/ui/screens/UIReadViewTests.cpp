@@ -99,12 +99,12 @@ TEST_F(UIReadViewTest, EachThemePaintsTheWindowAndEveryRowAndKeepsTextsReadable)
         const char* chapterButton;
     };
     const Case cases[] = {
-        {&UIRead::btn_white, ThemeColor::WHITE, "#FFFFFF", "#000000", "chapter_img_zhezhao3", "cover_btn_back1",
-         "read_btn_chapter2"},
-        {&UIRead::btn_yellow, ThemeColor::YELLOW, "#F9F1DC", "#000000", "chapter_img_zhezhao2", "cover_btn_back1",
-         "read_btn_chapter2"},
-        {&UIRead::btn_black, ThemeColor::BLACK, "#15151D", "#CED0D1", "chapter_img_zhezhao", "cover_btn_back3",
-         "read_btn_chapter"},
+        {&UIRead::btn_white, ThemeColor::WHITE, "#FFFFFF", "#000000", "chapter_img_zhezhao3",
+         "cover_btn_back1", "read_btn_chapter2"},
+        {&UIRead::btn_yellow, ThemeColor::YELLOW, "#F9F1DC", "#000000", "chapter_img_zhezhao2",
+         "cover_btn_back1", "read_btn_chapter2"},
+        {&UIRead::btn_black, ThemeColor::BLACK, "#15151D", "#CED0D1", "chapter_img_zhezhao",
+         "cover_btn_back3", "read_btn_chapter"},
     };
     const auto book = makeBook(1, {900, 900, 900, 900});
     openAndSettle(book);
@@ -139,7 +139,8 @@ TEST_F(UIReadViewTest, EachThemePaintsTheWindowAndEveryRowAndKeepsTextsReadable)
         tap(reader->btn_font.get());
         for (const Ref<Node>* button : {&reader->btn_small, &reader->btn_medium, &reader->btn_large}) {
             const Text* label = (*button)->getComponent<ButtonKit>()->controlTarget->getComponent<Text>();
-            EXPECT_GE(contrast(label->color(), kit.bottom_background->color()), 4.5) << label->color().toHex();
+            EXPECT_GE(contrast(label->color(), kit.bottom_background->color()), 4.5)
+                << label->color().toHex();
         }
         tap(reader->btn_font.get());
     }
