@@ -134,9 +134,13 @@ App& app() {
 
 // From the release of the tap to the first frame drawn after the reader's
 // first-frame set-up: the tick that opens it, the tick that sets it up, and
-// drawing.
+// drawing. Argument 0: a fresh save, every chapter from 4 on a locked preview;
+// 1: every chapter paid for, all 5,000,000 characters laid out.
 void BM_OpenLongBookFromTheHall(benchmark::State& state) {
     App& a = app();
+    if (state.range(0) == 1)
+        for (int id = 4; id <= kChapters; ++id)
+            LocalSaveManager::saveBookIntArrValue(a.book->id, "unlock", id);
     double resident = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -154,10 +158,11 @@ void BM_OpenLongBookFromTheHall(benchmark::State& state) {
     }
     state.counters["resident_MB"] = resident;
 }
-BENCHMARK(BM_OpenLongBookFromTheHall)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenLongBookFromTheHall)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A frame in which the text moved by a few units while the tracked chapter
-// stays the same: tracking, the scroll view and layout, without drawing.
+// stays the same: tracking, the scroll view and layout, without drawing. Runs
+// after the opening benchmark, so every chapter is paid for.
 void BM_ScrollFrameWhileReading(benchmark::State& state) {
     App& a = app();
     a.tapPlay();
