@@ -59,8 +59,11 @@ Json describeNode(const Node& node) {
     const RectTransform* rect = RectTransform::of(&node);
     if (const Canvas* canvas = Canvas::of(&node); rect && canvas)
         entry["rect"] = canvasRect(*rect, *canvas);
-    if (const auto* text = enabledComponent<Text>(node))
+    if (const auto* text = enabledComponent<Text>(node)) {
         entry["text"] = laidOutText(*text);
+        entry["color"] = text->color().withAlpha(1).toHex();
+        entry["fontSize"] = text->fontSize();
+    }
     if (const auto* toggle = enabledComponent<Toggle>(node))
         entry["isOn"] = toggle->isOn();
     if (const auto* image = enabledComponent<Image>(node)) {

@@ -18,7 +18,8 @@ class Engine;
 //
 //   {"screen": {"width": 540, "height": 960}, "canvas": {"width": 1080, "height": 1920},
 //    "nodes": [{"name": "Title", "path": "TestScroll/Header/Title", "active": true,
-//               "rect": {"x": 48, "y": 36, "width": 984, "height": 80}, "text": "Three hundred rows"},
+//               "rect": {"x": 48, "y": 36, "width": 984, "height": 80}, "text": "Three hundred rows",
+//               "color": "#2E3440", "fontSize": 56},
 //              {"name": "DarkRows", ..., "isOn": false, "image": {"color": "#000000"}},
 //              {"name": "Check", ..., "image": {"sprite": "check", "color": "#A3BE8C"}},
 //              {"name": "Panel", ..., "groupAlpha": 0.5}]}

@@ -6,7 +6,7 @@
 
 // A clickable node: a click calls onClick while the button is interactable
 // and every canvas group above it is too.
-class Button : public Component, public IPointerClickHandler {
+class Button : public Component, public IPointerDownHandler, public IPointerClickHandler {
 public:
     Hook<> onClick;
 
@@ -15,6 +15,9 @@ public:
     // Interactable, live, and allowed by the canvas groups above.
     bool isInteractable() const;
 
+    // Takes the press, which a click needs: a press on it inside a node that
+    // takes presses itself (a tappable row) must not go to that node.
+    void onPointerDown(PointerEvent&) override {}
     void onPointerClick(PointerEvent& event) override;
 
 private:

@@ -2,6 +2,8 @@
 
 #include "engine/res/ComponentRegistry.h"
 
+#include <algorithm>
+
 VELNOR_COMPONENT(EventTrigger, event("onClick", &EventTrigger::onClick));
 
 void EventTrigger::addListener(EventTriggerType type, Hook<PointerEvent&>::Function callback) {
@@ -13,6 +15,20 @@ void EventTrigger::addListener(EventTriggerType type, Hook<PointerEvent&>::Funct
     }
     m_triggers.push_back({type, {}});
     m_triggers.back().callback.add(std::move(callback));
+}
+
+bool EventTrigger::hasEntry(EventTriggerType type) const {
+    return std::ranges::any_of(m_triggers, [type](const Entry& entry) { return entry.eventID == type; });
+}
+
+bool EventTrigger::takesPointerEvent(const std::type_info& handler) const {
+    if (handler == typeid(IScrollHandler))
+        return hasEntry(EventTriggerType::Scroll);
+    if (handler == typeid(IInitializePotentialDragHandler) || handler == typeid(IBeginDragHandler) ||
+        handler == typeid(IDragHandler) || handler == typeid(IEndDragHandler))
+        return hasEntry(EventTriggerType::InitializePotentialDrag) || hasEntry(EventTriggerType::BeginDrag) ||
+               hasEntry(EventTriggerType::Drag) || hasEntry(EventTriggerType::EndDrag);
+    return true;
 }
 
 void EventTrigger::execute(EventTriggerType type, PointerEvent& event) {

@@ -20,11 +20,15 @@ enum class EventTriggerType {
     Scroll,
 };
 
-// Takes every kind of pointer event of its node, drags included, and calls
-// the callbacks of the entries for that kind, in entry order. Because it
-// takes them all, a drag that starts on its node goes to it and not to a
-// scroll view behind. Disabled, it neither calls nor takes anything.
+// Calls the callbacks of the entries for each kind of pointer event of its
+// node, in entry order. It takes presses, releases, clicks, enter and leave
+// whatever its entries; the wheel only with a wheel entry, and drags only with
+// an entry for one of the drag kinds (initialise, begin, drag, end). So a
+// trigger that has no use for them lets the wheel and drags go on to a scroll
+// view behind it, and one with a drag entry keeps the drags that start on its
+// node. Disabled, it neither calls nor takes anything.
 class EventTrigger : public Component,
+                     public IPointerEventFilter,
                      public IPointerEnterHandler,
                      public IPointerExitHandler,
                      public IPointerDownHandler,
@@ -60,7 +64,10 @@ public:
     void onEndDrag(PointerEvent& event) override;
     void onScroll(PointerEvent& event) override;
 
+    bool takesPointerEvent(const std::type_info& handler) const override;
+
 private:
+    bool hasEntry(EventTriggerType type) const;
     void execute(EventTriggerType type, PointerEvent& event);
 
     std::deque<Entry> m_triggers;

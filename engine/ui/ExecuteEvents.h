@@ -11,7 +11,15 @@ namespace ExecuteEvents {
 
 template <class Handler>
 Handler* handlerOf(Component* component) {
-    return component->isActiveAndEnabled() ? dynamic_cast<Handler*>(component) : nullptr;
+    if (!component->isActiveAndEnabled())
+        return nullptr;
+    auto* handler = dynamic_cast<Handler*>(component);
+    if (!handler)
+        return nullptr;
+    if (const auto* filter = dynamic_cast<const IPointerEventFilter*>(component))
+        if (!filter->takesPointerEvent(typeid(Handler)))
+            return nullptr;
+    return handler;
 }
 
 template <class Handler>

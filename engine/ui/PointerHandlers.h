@@ -1,11 +1,25 @@
 #pragma once
 
+#include <typeinfo>
+
 struct PointerEvent;
 
 // Components take pointer events by implementing these. The event system
 // sends each event to the first node, from the node under the pointer
 // upwards, that has an enabled component taking it, and there to every such
 // component of that node.
+
+// Implemented by a component that takes only some of the kinds of event whose
+// interfaces it implements, such as an event trigger without a wheel entry:
+// the kinds it refuses go on to the nodes above, as if it did not implement
+// them. `handler` is the interface's type, for example typeid(IScrollHandler).
+class IPointerEventFilter {
+public:
+    virtual bool takesPointerEvent(const std::type_info& handler) const = 0;
+
+protected:
+    ~IPointerEventFilter() = default;
+};
 
 class IPointerEnterHandler {
 public:

@@ -10,7 +10,7 @@
 // of the value, by a click or by code, calls onValueChanged with the new
 // value, except one made with setIsOnWithoutNotify. The graphic (a check
 // mark) is shown while the toggle is on.
-class Toggle : public Component, public IPointerClickHandler {
+class Toggle : public Component, public IPointerDownHandler, public IPointerClickHandler {
 public:
     Hook<bool> onValueChanged;
 
@@ -27,6 +27,9 @@ public:
     // Interactable, live, and allowed by the canvas groups above.
     bool isInteractable() const;
 
+    // Takes the press, which a click needs: a press on it inside a node that
+    // takes presses itself (a tappable row) must not go to that node.
+    void onPointerDown(PointerEvent&) override {}
     void onPointerClick(PointerEvent& event) override;
 
 protected:

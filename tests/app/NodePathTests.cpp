@@ -7,6 +7,7 @@
 #include "engine/ui/UiNode.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -56,6 +57,38 @@ TEST_F(NodePathTest, PathsMatchTheEndOfTheFullPathByWholeNames) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(NodePath::matches(*topBarButton, c.path), c.matches) << c.path;
+}
+
+// Copied rows keep their sample's name; an index picks one of them.
+TEST_F(NodePathTest, AnIndexPicksOneOfTheChildrenOfTheSameName) {
+    Node* list = UiNode::create("List", back->node());
+    std::vector<Node*> plays;
+    for (int i = 0; i < 3; ++i)
+        plays.push_back(UiNode::create("btn_play", UiNode::create("Top", UiNode::create("row", list))));
+    UiNode::create("other", list);
+    Node* bracketed = UiNode::create("odd[1]", list);
+    list->child(0)->setActive(false);
+
+    EXPECT_EQ(NodePath::findTopmost(engine, "row/Top/btn_play"), plays[2]);
+    struct Case {
+        const char* path;
+        Node* found;
+    };
+    const Case cases[] = {
+        {"row[2]/Top/btn_play", plays[1]},
+        {"List/row[3]/Top/btn_play", plays[2]},
+        {"row[1]/Top/btn_play", nullptr}, // counted, but hidden
+        {"row[4]/Top/btn_play", nullptr},
+        {"row[0]/Top/btn_play", nullptr},
+        {"row[x]/Top/btn_play", nullptr},
+        {"row[]/Top/btn_play", nullptr},
+        {"row[2]/Top[1]/btn_play[1]", plays[1]},
+        {"List[1]/row[2]/Top/btn_play", plays[1]},
+        {"odd[1]", bracketed},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NodePath::findTopmost(engine, c.path), c.found) << c.path;
+    EXPECT_TRUE(NodePath::matches(*list->child(0)->child(0)->child(0), "row[1]/Top/btn_play"));
 }
 
 TEST_F(NodePathTest, TheActiveMatchDrawnLastIsTopmost) {

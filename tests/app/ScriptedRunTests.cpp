@@ -332,4 +332,19 @@ TEST(RunStatus, DataFolderIsPrivateAndSpecialFilesStopTheRun) {
     }
 }
 
+TEST(ScriptedRun, ExampleAboutWalkTapsTheWritersLink) {
+    TempFolder folder;
+    std::string errors;
+    ASSERT_EQ(runVelnor(folder,
+                        {"--headless", "--window", "1080x1920", "--verbose", "--input",
+                         VELNOR_EXAMPLES "/about.txt"},
+                        errors),
+              0)
+        << errors;
+    EXPECT_NE(errors.find("mailto:writers@velnor.app?subject=To%20be%20a%20writer"), std::string::npos)
+        << errors;
+    for (const char* shot : {"detail.png", "about.png"})
+        EXPECT_TRUE(picture(folder / shot)) << shot;
+}
+
 } // namespace

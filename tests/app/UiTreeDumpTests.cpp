@@ -120,8 +120,12 @@ TEST_F(UiTreeDumpTest, TextIsWhatFitsInItsRectangle) {
               "The Keeper’s Daughter, Book One…");
 
     RectTransform::of(title)->setSizeDelta({1000, 200});
-    EXPECT_EQ(entry(UiTreeDump::describe(engine), "Screen/TopBar/Title")["text"],
-              "The Keeper’s Daughter, Book One…\nThe Harbour Wall");
+    text->setColor(Color::fromHex("#CED0D180"));
+    const Json dump = UiTreeDump::describe(engine);
+    const Json& shown = entry(dump, "Screen/TopBar/Title");
+    EXPECT_EQ(shown["text"], "The Keeper’s Daughter, Book One…\nThe Harbour Wall");
+    EXPECT_EQ(shown["color"], "#CED0D1");
+    EXPECT_EQ(shown["fontSize"], 40);
 }
 
 TEST_F(UiTreeDumpTest, ShowsTogglesImagesAndGroupsOfEnabledComponents) {

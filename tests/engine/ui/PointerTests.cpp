@@ -6,6 +6,7 @@
 #include "engine/ui/PointerHandlers.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Toggle.h"
 
 #include <string>
 #include <vector>
@@ -171,6 +172,65 @@ TEST_F(PointerTest, ADragStartingOnAnEventTriggerStaysWithItUnlessItIsDisabled) 
         Node::destroy(scroll->node());
         step();
     }
+}
+
+// A trigger takes only the wheel and drags it has entries for; the rest go on
+// to the scroll view behind its node.
+TEST_F(PointerTest, ATriggerLetsTheWheelAndDragsItHasNoEntryForReachTheScrollViewBehind) {
+    struct Case {
+        std::vector<EventTriggerType> entries;
+        bool wheelScrolls;
+        bool dragScrolls;
+    };
+    const Case cases[] = {
+        {{EventTriggerType::PointerDown, EventTriggerType::PointerUp, EventTriggerType::PointerExit},
+         true,
+         true},
+        {{EventTriggerType::Scroll}, false, true},
+        {{EventTriggerType::Drag}, true, false},
+        {{EventTriggerType::EndDrag}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.entries.size()) + " entries, first " +
+                     std::to_string(static_cast<int>(c.entries.front())));
+        buildScrollView();
+        auto* trigger = button->addComponent<EventTrigger>();
+        int calls = 0;
+        for (EventTriggerType type : c.entries)
+            trigger->addListener(type, [&calls](PointerEvent&) { ++calls; });
+
+        // Each gesture starts at the button, wherever the one before left it.
+        const auto buttonY = [this] { return RectTransform::of(button)->worldRect().center().y; };
+        float before = content->anchoredPosition().y;
+        EventSystem::wheel(540, screenY(buttonY()), -1);
+        step();
+        EXPECT_EQ(content->anchoredPosition().y > before, c.wheelScrolls);
+
+        before = content->anchoredPosition().y;
+        drag({540, buttonY()}, {540, buttonY() + 300}, 6);
+        EXPECT_EQ(content->anchoredPosition().y > before + 200, c.dragScrolls);
+        EXPECT_GT(calls, 0) << "the trigger still gets the kinds it has entries for";
+        Node::destroy(scroll->node());
+        step();
+    }
+}
+
+TEST_F(PointerTest, APressOnAToggleOrButtonInsideANodeThatTakesPressesGoesToThem) {
+    Node* row = target("row", nullptr, 0, 0, 1080, 1920);
+    row->addComponent<PressRecorder>(log);
+    Toggle* toggle = target("toggle", row, 100, 100, 300, 150)->addComponent<Toggle>();
+    int clicks = 0;
+    target("button", row, 500, 100, 300, 150)->addComponent<Button>()->onClick.add([&clicks] { ++clicks; });
+    for (float x : {250.0f, 650.0f}) {
+        down(x, 175);
+        step();
+        up(x, 175);
+        step();
+    }
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "row:down"), 0) << testing::PrintToString(log);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "row:click"), 0);
 }
 
 TEST_F(PointerTest, FirstTouchDeltaIsTheMovementOfTheFrameSoFar) {

@@ -53,7 +53,7 @@ TEST_F(UIHallListTest, ABookWithoutItsCoverPictureShowsThePlaceholderCoverInItsR
 TEST_F(UIHallListTest, ARowsPlayButtonOpensTheReaderWithoutThePanel) {
     openHall();
     tap(rowOf(longBook).btn_play.get());
-    EXPECT_TRUE(openFailedFor("UIRead"));
+    EXPECT_TRUE(readerOpenedWith(longBook));
     EXPECT_FALSE(hall->book_detail_panel->activeSelf());
 }
 

@@ -68,7 +68,7 @@ TEST_F(UIHallPanelTest, ThePanelsPlayButtonHidesThePanelAndOpensTheReader) {
     tap(rowOf(shortBook).pic->node());
     tap(panel().btn_play.get());
     EXPECT_FALSE(hall->book_detail_panel->activeSelf());
-    EXPECT_TRUE(openFailedFor("UIRead"));
+    EXPECT_TRUE(readerOpenedWith(shortBook));
 }
 
 TEST_F(UIHallPanelTest, TheSwitchShowsTheSavedStateWithoutSavingOrReportingIt) {

@@ -18,6 +18,7 @@
 #include "tests/platform/FakeHost.h"
 #include "tests/ui/framework/WindowScene.h"
 #include "ui/screens/UIHall.h"
+#include "ui/screens/UIRead.h"
 
 #include <memory>
 #include <string>
@@ -73,6 +74,11 @@ public:
 
     static CoverKit& rowOf(const std::shared_ptr<Book>& book) { return *book->coverKitInHall; }
     CoverKit& panel() const { return *hall->book_detail_panel->getComponent<CoverKit>(); }
+
+    // Whether the reader is open on this book.
+    static bool readerOpenedWith(const std::shared_ptr<Book>& book) {
+        return UIManager::GetWindow<UIRead>() != nullptr && GameData::currentBook == book;
+    }
 
     // Whether the hall tried to open a window of a class this build does not
     // have: the window manager's line says so.

@@ -1,0 +1,191 @@
+// The reader on a long book: a generated book of 1,000 chapters of 5,000
+// characters, written by this program into a temporary asset folder. Opening
+// it from the hall's play button, timed from the tap to the first frame drawn
+// after the reader's set-up, with the resident memory while it is open; and a
+// scrolled frame while reading it (the tracked chapter unchanged), the app's
+// and the layout's work before drawing.
+#include "core/Book.h"
+#include "core/BookManager.h"
+#include "core/CoverKit.h"
+#include "core/GameData.h"
+#include "core/IGlobal.h"
+#include "economy/LocalSaveManager.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/device/Preferences.h"
+#include "engine/device/Screen.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/res/Resources.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "ui/framework/UIManager.h"
+#include "ui/framework/UIPrefabDic.h"
+#include "ui/framework/UIRoot.h"
+#include "ui/screens/UIRead.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWidth = 1080;
+constexpr int kHeight = 1920;
+constexpr int kChapters = 1000;
+constexpr size_t kChapterLength = 5000;
+constexpr double kFrame = 1.0 / 30;
+
+std::string chapterText(int id) {
+    std::string text;
+    const std::string sentence = "In chapter " + std::to_string(id) +
+                                 " the lantern turned slowly over the harbour while the town slept. ";
+    for (int sentences = 1; text.size() < kChapterLength; ++sentences)
+        text += sentences % 8 == 0 ? sentence + "\n\n" : sentence;
+    text.resize(kChapterLength);
+    return text;
+}
+
+double residentMegabytes() {
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The app as start-up leaves it, on a 1080 x 1920 screen: the window system,
+// the sprite atlas, an empty save, and the hall showing the long book.
+class App {
+public:
+    App() {
+        char pattern[] = "/tmp/velnor-bench-XXXXXX";
+        m_folder = ::mkdtemp(pattern);
+        const std::filesystem::path books = m_folder / "books" / "long";
+        std::filesystem::create_directories(books);
+        for (int i = 1; i <= kChapters; ++i)
+            std::ofstream(books / ("long_" + std::to_string(i) + ".txt")) << chapterText(i);
+        std::vector<std::filesystem::path> roots{m_folder, VELNOR_SOURCE_ASSETS, VELNOR_BUILT_ASSETS};
+        Resources::setRoots(roots);
+        EngineLog::setFilter(LogFilter::ErrorsOnly);
+        auto store = Preferences::open(m_folder / "preferences.json");
+        m_preferences = std::make_unique<Preferences>(std::move(store.value()));
+        Preferences::setCurrent(m_preferences.get());
+        LocalSaveManager::loadLocalSave();
+        IGlobal::uuid = "bench";
+        Screen::setSize(kWidth, kHeight);
+        renderer = std::move(SdlRenderer::createHeadless(kWidth, kHeight).value());
+        UIPrefabDic::Init();
+        UIRoot::Init();
+        GameData::Init();
+        book = std::make_shared<Book>();
+        book->id = 1;
+        book->name = "A Long Book";
+        book->coverName = "cover/saltmere";
+        book->maxChapter = kChapters;
+        book->chapterFolderName = "long";
+        BookManager::books = {book};
+        UIManager::OpenUI("UIHall");
+        tick();
+        tick();
+        renderer->render(engine);
+    }
+    ~App() {
+        Preferences::setCurrent(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+    void tick() { engine.tick(kFrame); }
+    void tapPlay() {
+        const Node* play = book->coverKitInHall->btn_play.get();
+        const RectTransform* rect = RectTransform::of(play);
+        const Vec2 pixel = Canvas::of(play)->canvasToScreen(rect->worldRect().center());
+        EventSystem::pointerDown(0, pixel.x, pixel.y);
+        tick();
+        EventSystem::pointerUp(0, pixel.x, pixel.y);
+    }
+    UIRead* reader() { return UIManager::GetWindow<UIRead>(); }
+    void closeReader() {
+        UIManager::CloseUI<UIRead>();
+        tick();
+    }
+
+    Engine engine;
+    std::unique_ptr<SdlRenderer> renderer;
+    std::shared_ptr<Book> book;
+
+private:
+    std::filesystem::path m_folder;
+    std::unique_ptr<Preferences> m_preferences;
+};
+
+App& app() {
+    static App instance;
+    return instance;
+}
+
+// From the release of the tap to the first frame drawn after the reader's
+// first-frame set-up: the tick that opens it, the tick that sets it up, and
+// drawing. Argument 0: a fresh save, every chapter from 4 on a locked preview;
+// 1: every chapter paid for, all 5,000,000 characters laid out.
+void BM_OpenLongBookFromTheHall(benchmark::State& state) {
+    App& a = app();
+    if (state.range(0) == 1)
+        for (int id = 4; id <= kChapters; ++id)
+            LocalSaveManager::saveBookIntArrValue(a.book->id, "unlock", id);
+    double resident = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        a.tapPlay();
+        state.ResumeTiming();
+        a.tick();
+        a.tick();
+        benchmark::DoNotOptimize(a.renderer->render(a.engine));
+        state.PauseTiming();
+        if (!a.reader() || a.reader()->rowChapters().size() != size_t(kChapters))
+            state.SkipWithError("the reader did not open the book");
+        resident = residentMegabytes();
+        a.closeReader();
+        state.ResumeTiming();
+    }
+    state.counters["resident_MB"] = resident;
+}
+BENCHMARK(BM_OpenLongBookFromTheHall)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A frame in which the text moved by a few units while the tracked chapter
+// stays the same: tracking, the scroll view and layout, without drawing. Runs
+// after the opening benchmark, so every chapter is paid for.
+void BM_ScrollFrameWhileReading(benchmark::State& state) {
+    App& a = app();
+    a.tapPlay();
+    for (int i = 0; i < 40; ++i)
+        a.tick();
+    UIRead* reader = a.reader();
+    RectTransform* content = RectTransform::of(reader->scroll_content.get());
+    const float start = float(a.book->chapters[500]->startPosY);
+    content->setAnchoredPosition({0, start});
+    a.tick();
+    const int tracked = GameData::currentViewChapter ? GameData::currentViewChapter->id : 0;
+    float step = 3;
+    for (auto _ : state) {
+        content->setAnchoredPosition({0, content->anchoredPosition().y + step});
+        step = -step;
+        a.tick();
+    }
+    if ((GameData::currentViewChapter ? GameData::currentViewChapter->id : 0) != tracked)
+        state.SkipWithError("the tracked chapter changed");
+    a.closeReader();
+}
+BENCHMARK(BM_ScrollFrameWhileReading)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,136 @@
+#include "tests/engine/device/TempFolder.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Runs a program in the folder with standard input from `input` (or
+// nothing) and standard output into `output`; its exit status.
+int run(const TempFolder& folder, std::vector<std::string> arguments, const std::string& input,
+        const std::string& output) {
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const std::string in = input.empty() ? "/dev/null" : (folder / input).string();
+    const std::string out = (folder / output).string();
+    const std::string errors = (folder / "stderr.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class ReaderScriptTest : public ::testing::TestWithParam<const char*> {
+protected:
+    int velnor(const char* script) {
+        return run(folder,
+                   {VELNOR_BINARY, "--headless", "--window", GetParam(), "--data-dir",
+                    (folder / "data").string(), "--input", std::string(VELNOR_EXAMPLES) + "/" + script},
+                   "", "stdout.txt");
+    }
+    Json save() {
+        EXPECT_EQ(run(folder, {VELNOR_TOOL, "save", "show", "--data-dir", (folder / "data").string()}, "",
+                      "save.json"),
+                  0);
+        return Json::parse(readBytes(folder / "save.json"), nullptr, false)["bookData"][0];
+    }
+    Json tree(const char* file) { return Json::parse(readBytes(folder / file), nullptr, false); }
+    // The text of the active node whose path ends with `suffix`.
+    static std::string textOf(const Json& tree, const std::string& suffix) {
+        for (const auto& node : tree["nodes"]) {
+            const std::string path = node["path"];
+            if (node["active"] == true && path.ends_with(suffix))
+                return node.value("text", "");
+        }
+        return "<none>";
+    }
+    // The scroll offset: how far the content's top is above the text area's.
+    static double offsetIn(const Json& tree) {
+        double content = 0, view = 0;
+        for (const auto& node : tree["nodes"]) {
+            const std::string path = node["path"];
+            if (path.ends_with("UIRead/scroll_view"))
+                view = node["rect"]["y"];
+            if (path.ends_with("Viewport/scroll_content"))
+                content = node["rect"]["y"];
+        }
+        return view - content;
+    }
+    std::string stderrText() const { return readBytes(folder / "stderr.txt"); }
+
+    TempFolder folder;
+};
+
+TEST_P(ReaderScriptTest, ReadsIntoChapterFourChangesThemeAndSizeAndReopensWhereItWasLeft) {
+    ASSERT_EQ(velnor("reader.txt"), 0) << stderrText();
+    const Json preview = tree("reader-chapter4.json");
+    EXPECT_EQ(textOf(preview, "UIRead/TitleBar/chapter_title"), "Chapter 4");
+    EXPECT_DOUBLE_EQ(offsetIn(preview), 32250);
+    const Json yellow = tree("reader-yellow.json");
+    bool sawRow = false;
+    for (const auto& node : yellow["nodes"]) {
+        const std::string path = node["path"];
+        if (node["active"] == true && path.ends_with("chapter_sample/content")) {
+            EXPECT_EQ(node["color"], "#000000");
+            EXPECT_EQ(node["fontSize"], 57);
+            sawRow = true;
+        }
+    }
+    EXPECT_TRUE(sawRow);
+    for (const char* shot : {"reader-black.png", "reader-white.png", "reader-yellow.png"})
+        EXPECT_TRUE(std::filesystem::file_size(folder / shot) > 0) << shot;
+
+    const Json book = save();
+    EXPECT_EQ(book["readPos"], 32250);
+    const int readChapter = book["readChapter"];
+    EXPECT_EQ(book["read"], (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(book.contains("unlock"));
+    EXPECT_EQ(textOf(tree("hall.json"), "cover_sample/chapter"),
+              "Chapter " + std::to_string(readChapter) + " of 12");
+
+    ASSERT_EQ(velnor("reader-reopen.txt"), 0) << stderrText();
+    const Json reopened = tree("reader-reopened.json");
+    EXPECT_DOUBLE_EQ(offsetIn(reopened), 32250);
+    EXPECT_EQ(textOf(reopened, "UIRead/TitleBar/chapter_title"), "Chapter " + std::to_string(readChapter));
+}
+
+TEST_P(ReaderScriptTest, WithAutoUnlockOnScrollingIntoChapterFourUnlocksIt) {
+    writeBytes(folder / "doc.json",
+               R"({"userData": {"recharge": 10}, "bookData": [{"bookId": 1, "autoUnlock": 1}]})");
+    ASSERT_EQ(run(folder, {VELNOR_TOOL, "save", "put", "--data-dir", (folder / "data").string()}, "doc.json",
+                  "put.txt"),
+              0)
+        << stderrText();
+    ASSERT_EQ(velnor("reader.txt"), 0) << stderrText();
+    EXPECT_EQ(textOf(tree("reader-chapter4.json"), "UIRead/TitleBar/btn_money/money_text"), "6");
+    const Json book = save();
+    EXPECT_EQ(book["unlock"], std::vector<int>{4});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReaderScriptTest, ::testing::Values("540x960", "1080x1920"),
+                         [](const auto& info) {
+                             return std::string(info.param[0] == '5' ? "Small" : "Large");
+                         });
+
+} // namespace

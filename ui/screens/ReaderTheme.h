@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/MyEvent.h"
+
+#include <cstdint>
+#include <string>
+
+// What the reader's colour themes paint: colours as 0xRRGGBB, sprites by
+// their name in the shared atlas.
+struct ReaderTheme {
+    uint32_t background;
+    uint32_t bottomBackground;
+    uint32_t bottomLine;
+    // The window title and every row's title and text.
+    uint32_t text;
+    uint32_t autoUnlockText;
+    const char* closeSprite;
+    const char* maskSprite;
+    const char* chapterSprite;
+    const char* themeSprite;
+    const char* fontSprite;
+    // The font-size buttons' labels, and the label of the size in use. Each
+    // keeps at least 4.5:1 against the bar of its theme.
+    uint32_t sizeLabel;
+    uint32_t currentSizeLabel;
+
+    // A theme outside the three is shown as the default, black.
+    static const ReaderTheme& of(ThemeColor theme);
+    // "WHITE", "YELLOW", "BLACK", or the number of any other value.
+    static std::string name(ThemeColor theme);
+};
