@@ -41,6 +41,12 @@ void UserData::addRecharge(int32_t change) {
     add(recharge, "recharge", change);
 }
 
+void UserData::addRechargeForOrder(int32_t change, std::string_view orderNumber) {
+    recharge += change;
+    EventBus::instance().send(MyEvent::CHANGE_MONEY);
+    LocalSaveManager::saveRechargeForOrder(recharge, orderNumber);
+}
+
 void UserData::addTakeFreeMoney(int32_t change) {
     add(takeFreeTicket, "takeFreeTicket", change);
 }

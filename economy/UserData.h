@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // The ticket ledger: three all-time counters that only ever grow, from which
 // the balance is derived. Every change is announced with CHANGE_MONEY and then
@@ -20,6 +21,9 @@ public:
     static int64_t getTicket();
 
     static void addRecharge(int32_t change);
+    // addRecharge for a purchase: the counter and the order number are saved
+    // together, in one write.
+    static void addRechargeForOrder(int32_t change, std::string_view orderNumber);
     static void addTakeFreeMoney(int32_t change);
     static void addConsume(int32_t change);
 };
