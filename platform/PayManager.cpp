@@ -68,14 +68,14 @@ void PayManager::Purchase(std::shared_ptr<ShopItem> shopItem, PayCallback callba
     payCallback = std::move(callback);
     orderNumber = IGlobal::uuid.value_or("") + "_" + std::to_string(TimeUtil::GetTimeStamp());
     Debug::Log("购买订单号=" + orderNumber);
-    s_pending = true;
+    purchasePending = true;
     WaitManager::StartWait();
     Native::CallNative("GooglePay", {shopItem->itemId, orderNumber});
 }
 
 void PayManager::storeAnswered(std::optional<std::string_view> answeredOrder) {
     if (!answeredOrder || *answeredOrder == orderNumber)
-        s_pending = false;
+        purchasePending = false;
 }
 
 std::optional<PayManager::PurchaseRecord> PayManager::readPurchaseRecord(std::string_view purchaseData) {

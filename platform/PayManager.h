@@ -36,6 +36,8 @@ public:
     static inline PayCallback payCallback;
     // Order number of the last purchase started.
     static inline std::string orderNumber;
+    // True from a purchase's start until the store answers it.
+    static inline bool purchasePending = false;
     // The price-list item last chosen in the shop.
     static inline std::shared_ptr<ShopItem> currentShopItem;
     // The price list in file order; filled once at start-up.
@@ -69,8 +71,6 @@ public:
     // The price-list item the record credits; null when the record cannot be
     // read or names a product the list does not have.
     static std::shared_ptr<ShopItem> itemOfRecord(std::string_view purchaseData);
-    // True from a purchase's start until the store answers it.
-    static bool purchasePending() { return s_pending; }
     // The store answered: a failure (no order number), or a record for this
     // order number. Only an answer to the purchase started last ends the wait.
     static void storeAnswered(std::optional<std::string_view> orderNumber);
@@ -80,7 +80,4 @@ public:
                                                                 std::string_view file);
 
     static constexpr std::string_view configPath = "config/recharge";
-
-private:
-    static inline bool s_pending = false;
 };

@@ -94,7 +94,7 @@ void UIShop::OnBtnClick(PointerEvent& event) {
     const int32_t id = itemIdOf(pressed);
     if (id == 0 || buying)
         return;
-    if (PayManager::purchasePending()) {
+    if (PayManager::purchasePending) {
         Debug::Log("UIShop: a purchase is waiting for the store; the row is ignored");
         return;
     }
