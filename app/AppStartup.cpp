@@ -23,7 +23,8 @@ std::vector<SandboxStore::Product> storeProducts() {
 } // namespace
 
 struct AppStartup::Parts {
-    Parts(Engine& engine, HostState hostState, DesktopHost::Settings hostSettings, std::filesystem::path spoolFile)
+    Parts(Engine& engine, HostState hostState, DesktopHost::Settings hostSettings,
+          std::filesystem::path spoolFile)
         : state(std::move(hostState))
         , host(engine, state, std::move(hostSettings))
         , socialLogin(engine)
@@ -39,11 +40,11 @@ DeviceResult<std::unique_ptr<AppStartup>> AppStartup::install(Engine& engine, co
     auto state = HostState::open(settings.dataDir);
     if (!state.ok())
         return state.error();
-    auto parts = std::make_unique<Parts>(
-        engine, std::move(state.value()),
-        DesktopHost::Settings{HostLocale::fromEnvironment(), settings.hostDeviceDelay, settings.store,
-                              storeProducts()},
-        settings.dataDir / SpoolAttributionSdk::spoolFileName);
+    auto parts =
+        std::make_unique<Parts>(engine, std::move(state.value()),
+                                DesktopHost::Settings{HostLocale::fromEnvironment(), settings.hostDeviceDelay,
+                                                      settings.store, storeProducts()},
+                                settings.dataDir / SpoolAttributionSdk::spoolFileName);
     registerStartupScenes(engine.scenes());
     return std::unique_ptr<AppStartup>(new AppStartup(std::move(parts)));
 }

@@ -1,5 +1,4 @@
 #include "economy/LocalSaveManager.h"
-
 #include "engine/core/Log.h"
 
 #include <algorithm>
@@ -35,7 +34,8 @@ void LocalSaveManager::saveRechargeForOrder(int64_t recharge, std::string_view o
     }
     orders.push_back(std::string(orderNumber));
     if (orders.size() > creditedOrdersKept)
-        orders.erase(orders.begin(), orders.begin() + static_cast<std::ptrdiff_t>(orders.size() - creditedOrdersKept));
+        orders.erase(orders.begin(),
+                     orders.begin() + static_cast<std::ptrdiff_t>(orders.size() - creditedOrdersKept));
     (*userData)["recharge"] = recharge;
     write();
 }

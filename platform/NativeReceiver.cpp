@@ -152,7 +152,8 @@ void NativeReceiver::GooglePayResult(const std::string& purchaseData) {
     }
     // The record is handed over only when the user confirms the alert, to
     // whoever receives results then.
-    UIAlert::ShowAlert("Purchase successfully!", false, [purchaseData] { deliverPayResult(0, purchaseData); });
+    UIAlert::ShowAlert("Purchase successfully!", false,
+                       [purchaseData] { deliverPayResult(0, purchaseData); });
 }
 
 void NativeReceiver::GooglePayFailed(const std::string& responseCode) {

@@ -25,9 +25,10 @@ DesktopHost::DesktopHost(Engine& engine, HostState& state, Settings settings)
     : m_engine(engine)
     , m_state(state)
     , m_settings(std::move(settings))
-    , m_store(state, m_settings.store, m_settings.products, [this](const std::string& method, const std::string& text) {
-        m_engine.messages().send("NativeReceiver", method, text);
-    }) {
+    , m_store(state, m_settings.store, m_settings.products,
+              [this](const std::string& method, const std::string& text) {
+                  m_engine.messages().send("NativeReceiver", method, text);
+              }) {
     m_system = m_engine.addSystem(FramePhase::Input, [this] { sendDueAnswers(); });
 }
 

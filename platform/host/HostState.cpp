@@ -124,8 +124,8 @@ DeviceStatus HostState::addOrder(StoreOrder order) {
 
 DeviceResult<bool> HostState::removeOrders(std::string_view orderNumber) {
     std::vector<StoreOrder> orders = m_orders;
-    if (std::erase_if(orders, [orderNumber](const StoreOrder& order) { return order.orderNumber == orderNumber; }) ==
-        0)
+    if (std::erase_if(
+            orders, [orderNumber](const StoreOrder& order) { return order.orderNumber == orderNumber; }) == 0)
         return false;
     if (DeviceStatus written = write(orders); !written.ok())
         return written.error();
@@ -138,8 +138,9 @@ DeviceStatus HostState::write(const std::vector<StoreOrder>& orders) const {
     if (!orders.empty()) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const StoreOrder& order : orders)
-            list.push_back(
-                {{"orderNumber", order.orderNumber}, {"receipt", order.receipt}, {"signature", order.signature}});
+            list.push_back({{"orderNumber", order.orderNumber},
+                            {"receipt", order.receipt},
+                            {"signature", order.signature}});
         json["orders"] = std::move(list);
     }
     return DurableFile::replace(m_folder / fileName, json.dump(2) + "\n");

@@ -152,8 +152,8 @@ void SandboxStore::buy(const std::string& productId, const std::string& orderNum
         return;
     }
     const nlohmann::ordered_json receipt = {
-        {"orderId", "SBX." + randomDigits(4) + "-" + randomDigits(4) + "-" + randomDigits(4) + "-" +
-                        randomDigits(5)},
+        {"orderId",
+         "SBX." + randomDigits(4) + "-" + randomDigits(4) + "-" + randomDigits(4) + "-" + randomDigits(5)},
         {"productId", productId},
         {"purchaseTime", Clock::nowUnixMillis()},
         {"purchaseToken", randomHex(24)},
@@ -190,7 +190,8 @@ std::optional<std::string> SandboxStore::recordOf(const StoreOrder& order) {
 void SandboxStore::consumeInventory(const std::string& orderNumber) {
     auto removed = m_state.removeOrders(orderNumber);
     if (!removed.ok())
-        Debug::LogError("Sandbox store: order " + orderNumber + " could not be consumed: " + removed.error().message);
+        Debug::LogError("Sandbox store: order " + orderNumber +
+                        " could not be consumed: " + removed.error().message);
     else if (!removed.value())
         Debug::LogWarning("Sandbox store: there is no unconsumed order " + orderNumber);
 }

@@ -67,7 +67,8 @@ void button(const std::string& name, Node* sheet, float right, float width, bool
     fill(node, filled ? kBlue : kSheet, true);
     node->addComponent<Button>()->onClick = std::move(onClick);
     Node* captionNode = place("Label", node, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
-    label(captionNode, std::move(caption), "sans-bold", 42, filled ? kSheet : kBlue, TextAnchor::MiddleCenter);
+    label(captionNode, std::move(caption), "sans-bold", 42, filled ? kSheet : kBlue,
+          TextAnchor::MiddleCenter);
 }
 
 } // namespace

@@ -12,11 +12,13 @@ class PurchaseFlowTest : public PurchaseScene {};
 TEST_F(PurchaseFlowTest, PurchaseAsksTheStoreWithANewOrderNumberBehindTheWaitOverlay) {
     Clock::setFixedNow(10'000);
     bool called = false;
-    PayManager::Purchase(PayManager::getShopItemById(102), [&called](int, const std::string&) { called = true; });
+    PayManager::Purchase(PayManager::getShopItemById(102),
+                         [&called](int, const std::string&) { called = true; });
     Clock::useSystemNow();
     EXPECT_EQ(PayManager::orderNumber, "abc_10");
     EXPECT_TRUE(log.contains(LogLevel::Info, "购买订单号=abc_10"));
-    EXPECT_EQ(host.calls.back(), (FakeHost::Call{"GooglePay", {std::string("sku.65"), std::string("abc_10")}}));
+    EXPECT_EQ(host.calls.back(),
+              (FakeHost::Call{"GooglePay", {std::string("sku.65"), std::string("abc_10")}}));
     EXPECT_TRUE(WaitManager::haveWait);
     EXPECT_TRUE(PayManager::purchasePending);
     ASSERT_TRUE(PayManager::payCallback);
@@ -72,7 +74,8 @@ TEST_F(PurchaseFlowTest, DefaultHandlingCreditsByTheRecordsProductReportsFirstTh
             EXPECT_TRUE(log.contains(LogLevel::Info, "可以开分,增加票" + std::to_string(c.credited)));
             EXPECT_EQ(consumed(), Texts{order});
             EXPECT_EQ(buyEvents(), Texts{std::to_string(c.credited)});
-            EXPECT_EQ(sdk.events.at(0).parameters.at(2), (std::pair<std::string, std::string>{"total_ticket_before", "0"}))
+            EXPECT_EQ(sdk.events.at(0).parameters.at(2),
+                      (std::pair<std::string, std::string>{"total_ticket_before", "0"}))
                 << "reported before the credit";
             EXPECT_EQ(alert(), nullptr);
         } else {
@@ -143,7 +146,9 @@ TEST_F(PurchaseFlowTest, ConfirmGoesToTheReceiverRegisteredThen) {
     std::vector<std::pair<int, std::string>> received;
     sendToReceiver("GooglePayResult", record("abc_1", "sku.65"));
     step();
-    PayManager::payCallback = [&received](int result, const std::string& text) { received.emplace_back(result, text); };
+    PayManager::payCallback = [&received](int result, const std::string& text) {
+        received.emplace_back(result, text);
+    };
     confirm();
     EXPECT_EQ(received, (std::vector<std::pair<int, std::string>>{{0, record("abc_1", "sku.65")}}));
     EXPECT_EQ(UserData::recharge, 0) << "the receiver hands it back itself";
@@ -153,8 +158,9 @@ TEST_F(PurchaseFlowTest, TwoResultsBeforeTheConfirmHandOnOnlyTheSecond) {
     sendToReceiver("GooglePayResult", record("abc_1", "sku.20"));
     sendToReceiver("GooglePayResult", record("abc_2", "sku.65"));
     step();
-    EXPECT_EQ(std::ranges::count_if(UIManager::s_lisWindows,
-                                    [](const Ref<UIWindow>& window) { return dynamic_cast<UIAlert*>(window.get()); }),
+    EXPECT_EQ(std::ranges::count_if(
+                  UIManager::s_lisWindows,
+                  [](const Ref<UIWindow>& window) { return dynamic_cast<UIAlert*>(window.get()); }),
               1);
     confirm();
     EXPECT_EQ(UserData::recharge, 65);
@@ -185,7 +191,8 @@ TEST_F(PurchaseFlowTest, FailuresReachTheReceiverOrTheDefaultHandling) {
     };
     for (const FailureCase& c : cases) {
         for (const bool withReceiver : {true, false}) {
-            SCOPED_TRACE(std::string(c.method) + "(" + c.payload + ")" + (withReceiver ? " to a receiver" : ""));
+            SCOPED_TRACE(std::string(c.method) + "(" + c.payload + ")" +
+                         (withReceiver ? " to a receiver" : ""));
             std::optional<std::pair<int, std::string>> received;
             PayManager::payCallback = nullptr;
             if (withReceiver)

@@ -100,7 +100,8 @@ void UIShop::OnBtnClick(PointerEvent& event) {
     }
     std::shared_ptr<ShopItem> item = PayManager::getShopItemById(id);
     if (!item) {
-        Debug::LogError("UIShop: the price list has no item " + std::to_string(id) + "; the row buys nothing");
+        Debug::LogError("UIShop: the price list has no item " + std::to_string(id) +
+                        "; the row buys nothing");
         return;
     }
     PayManager::currentShopItem = item;

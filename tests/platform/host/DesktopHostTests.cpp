@@ -21,7 +21,9 @@ class DesktopHostTest : public ::testing::Test {
 protected:
     void SetUp() override { NativeReceiver::Init(); }
 
-    DesktopHost::Settings settings(std::optional<double> delay) { return {HostLocale{"en", "GB"}, delay, {}, {}}; }
+    DesktopHost::Settings settings(std::optional<double> delay) {
+        return {HostLocale{"en", "GB"}, delay, {}, {}};
+    }
 
     AppTestState m_state;
     HostState m_hostState = HostState::open(m_state.folder()).value();

@@ -50,7 +50,9 @@ protected:
         runSeconds(0.5);
     }
 
-    Node* row(int n) const { return std::array{shop->item1, shop->item2, shop->item3, shop->item4}[n - 1].get(); }
+    Node* row(int n) const {
+        return std::array{shop->item1, shop->item2, shop->item3, shop->item4}[n - 1].get();
+    }
     size_t purchasesAsked() const {
         return static_cast<size_t>(std::ranges::count(host.methods(), std::string("GooglePay")));
     }
@@ -77,7 +79,8 @@ protected:
     std::vector<Node*> flyingIcons() const {
         std::vector<Node*> icons;
         for (size_t i = 0; i < UIRoot::m_EffectCanvas->childCount(); ++i)
-            if (Node* child = UIRoot::m_EffectCanvas->child(i); child->name() == "flyTemp" && !child->destroyPending())
+            if (Node* child = UIRoot::m_EffectCanvas->child(i);
+                child->name() == "flyTemp" && !child->destroyPending())
                 icons.push_back(child);
         return icons;
     }
@@ -132,7 +135,8 @@ TEST_F(UIShopTest, RewardFliesTenIconsCountsUpAndOnlyThenCredits) {
     EXPECT_TRUE(shop->buying);
     const std::vector<Node*> icons = flyingIcons();
     ASSERT_EQ(icons.size(), 10u);
-    EXPECT_EQ(std::ranges::count_if(icons, [](Node* n) { return n->activeSelf(); }), 1) << "launched 0.1 s apart";
+    EXPECT_EQ(std::ranges::count_if(icons, [](Node* n) { return n->activeSelf(); }), 1)
+        << "launched 0.1 s apart";
     const Vec2 start = RectTransform::of(icons.back())->worldPosition();
     EXPECT_NEAR(start.y, RectTransform::of(row(2))->worldRect().center().y, 1) << "from the clicked row";
 
