@@ -2,17 +2,35 @@
 
 #include "core/startup/StartupScenes.h"
 #include "engine/core/Engine.h"
+#include "engine/res/Resources.h"
+#include "platform/PayManager.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/host/DesktopSocialLoginSdk.h"
 #include "platform/host/HostState.h"
 #include "platform/host/SpoolAttributionSdk.h"
 
+namespace {
+
+// The store's product table: every pack of the price list, by its product identifier.
+std::vector<SandboxStore::Product> storeProducts() {
+    std::vector<SandboxStore::Product> products;
+    for (const auto& item :
+         PayManager::readShopItems(Resources::loadText(PayManager::configPath), PayManager::configPath))
+        products.push_back({item->itemId, std::to_string(item->itemAmount) + " tickets", item->priceStr});
+    return products;
+}
+
+} // namespace
+
 struct AppStartup::Parts {
-    Parts(Engine& engine, DesktopHost::Settings hostSettings, std::filesystem::path spoolFile)
-        : host(engine, std::move(hostSettings))
+    Parts(Engine& engine, HostState hostState, DesktopHost::Settings hostSettings,
+          std::filesystem::path spoolFile)
+        : state(std::move(hostState))
+        , host(engine, state, std::move(hostSettings))
         , socialLogin(engine)
         , attribution(std::move(spoolFile)) {}
 
+    HostState state;
     DesktopHost host;
     DesktopSocialLoginSdk socialLogin;
     SpoolAttributionSdk attribution;
@@ -22,10 +40,11 @@ DeviceResult<std::unique_ptr<AppStartup>> AppStartup::install(Engine& engine, co
     auto state = HostState::open(settings.dataDir);
     if (!state.ok())
         return state.error();
-    auto parts = std::make_unique<Parts>(
-        engine,
-        DesktopHost::Settings{state.value().uuid(), HostLocale::fromEnvironment(), settings.hostDeviceDelay},
-        settings.dataDir / SpoolAttributionSdk::spoolFileName);
+    auto parts =
+        std::make_unique<Parts>(engine, std::move(state.value()),
+                                DesktopHost::Settings{HostLocale::fromEnvironment(), settings.hostDeviceDelay,
+                                                      settings.store, storeProducts()},
+                                settings.dataDir / SpoolAttributionSdk::spoolFileName);
     registerStartupScenes(engine.scenes());
     return std::unique_ptr<AppStartup>(new AppStartup(std::move(parts)));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/device/DeviceResult.h"
+#include "platform/host/StoreMode.h"
 
 #include <filesystem>
 #include <memory>
@@ -11,7 +12,8 @@ class Engine;
 // The app on the desktop: registers the start-up and hall scenes, and creates
 // what a phone would provide beside the app (the host activity, the
 // social-login SDK, the attribution SDK's spool), which stay the current ones
-// while this lives. Destroy it before the engine.
+// while this lives. The host's store learns its products from the app's price
+// list, as a store is set up beside its app. Destroy it before the engine.
 class AppStartup {
 public:
     struct Settings {
@@ -19,6 +21,8 @@ public:
         std::filesystem::path dataDir;
         // Seconds before the host answers the device request; none withholds the answer.
         std::optional<double> hostDeviceDelay = 0.0;
+        // How the host's sandbox store answers purchases.
+        StoreMode store;
     };
 
     // Fails when the host's state in the data folder cannot be read or written.

@@ -9,6 +9,28 @@
 
 namespace {
 
+// "sheet", "buy", "cancel", "fail:CODE" (CODE a whole number) or "error".
+std::optional<StoreMode> parseStoreMode(std::string_view text) {
+    using Answer = StoreMode::Answer;
+    if (text == "sheet")
+        return StoreMode{Answer::Sheet, {}};
+    if (text == "buy")
+        return StoreMode{Answer::Buy, {}};
+    if (text == "cancel")
+        return StoreMode{Answer::Cancel, {}};
+    if (text == "error")
+        return StoreMode{Answer::Error, {}};
+    constexpr std::string_view fail = "fail:";
+    if (!text.starts_with(fail))
+        return std::nullopt;
+    const std::string_view code = text.substr(fail.size());
+    const std::string_view digits = code.starts_with('-') ? code.substr(1) : code;
+    if (digits.empty() || digits.size() > 9 ||
+        !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return StoreMode{Answer::Fail, std::string(code)};
+}
+
 struct OptionSpec {
     const char* name;
     const char* valueName; // null for a flag
@@ -105,6 +127,15 @@ const std::vector<OptionSpec>& optionSpecs() {
              if (!o.hostDeviceDelay)
                  return "--host-device-delay needs a non-negative number of seconds or never, got \"" + v +
                         "\"";
+             return std::nullopt;
+         }},
+        {"--store", "sheet|buy|cancel|fail:CODE|error",
+         "how the sandbox store answers purchases: its purchase sheet, or at once (default: sheet)",
+         [](Options& o, const std::string& v) -> std::optional<std::string> {
+             const std::optional<StoreMode> mode = parseStoreMode(v);
+             if (!mode)
+                 return "--store needs sheet, buy, cancel, fail:CODE or error, got \"" + v + "\"";
+             o.store = *mode;
              return std::nullopt;
          }},
         {"--ntp-server", "HOST", "ask this NTP server for the network time instead of the build's",

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/host/StoreMode.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,6 +16,8 @@ struct Options {
     std::optional<double> seconds;
     // Seconds before the desktop host answers the device request; none: it never does.
     std::optional<double> hostDeviceDelay = 0.0;
+    // How the desktop host's sandbox store answers purchases.
+    StoreMode store;
     // The window's size, or the headless picture's, in pixels.
     int windowWidth = 540;
     int windowHeight = 960;

@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
     {
         Engine engine;
         registerScenes(engine);
-        auto startup = AppStartup::install(engine, {options.dataDir, options.hostDeviceDelay});
+        auto startup = AppStartup::install(engine, {options.dataDir, options.hostDeviceDelay, options.store});
         if (startup.ok()) {
             status = runApp(engine, options);
         } else {

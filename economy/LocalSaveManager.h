@@ -10,7 +10,8 @@
 // kept in memory for the whole run and written back whole, encrypted, to the
 // preference store under "localSave" after every change.
 //
-//   "userData":  "recharge", "takeFreeTicket", "consumeTicket", "takeFreeTicketTime"
+//   "userData":  "recharge", "takeFreeTicket", "consumeTicket", "takeFreeTicketTime",
+//                "creditedOrders": [the order numbers of the last purchases credited]
 //   "setting":   "have_run", "themeColor", "fontSizeLevel"
 //   "bookData":  [{"bookId", "autoUnlock", "readPos", "readChapter", "unlock": [..], "read": [..]}]
 //
@@ -55,6 +56,12 @@ public:
     static bool checkBookIntArrContainValue(int32_t bookId, std::string_view key, int32_t chapterId);
     // Appends the value to the book's array unless it is there, and writes in either case.
     static void saveBookIntArrValue(int32_t bookId, std::string_view key, int32_t value);
+
+    // Credited purchases (LocalSaveManagerOrders.cpp). The counter and the
+    // order number go into one write, so a crash keeps both or neither.
+    static constexpr size_t creditedOrdersKept = 100;
+    static bool isOrderCredited(std::string_view orderNumber);
+    static void saveRechargeForOrder(int64_t recharge, std::string_view orderNumber);
 
     static int64_t getLastTakeFreeTicketTime();
     static void saveTakeFreeTicketTime(int64_t time);

@@ -25,7 +25,9 @@ void load(int64_t& counter, std::string_view key) {
     }
 }
 
-bool add(int64_t& counter, std::string_view key, int32_t change) {
+// Raises the counter, announces the change, then writes it with `save`.
+template <class Save>
+bool add(int64_t& counter, std::string_view key, int32_t change, const Save& save) {
     int64_t sum = 0;
     if (__builtin_add_overflow(counter, int64_t{change}, &sum)) {
         Debug::LogError(fmt::format("UserData: adding {} to \"{}\" ({}) would overflow; not added", change,
@@ -34,8 +36,12 @@ bool add(int64_t& counter, std::string_view key, int32_t change) {
     }
     counter = sum;
     EventBus::instance().send(MyEvent::CHANGE_MONEY);
-    LocalSaveManager::saveIntUserData(key, counter);
+    save();
     return true;
+}
+
+bool add(int64_t& counter, std::string_view key, int32_t change) {
+    return add(counter, key, change, [&] { LocalSaveManager::saveIntUserData(key, counter); });
 }
 
 } // namespace
@@ -54,6 +60,11 @@ int64_t UserData::getTicket() {
 
 bool UserData::addRecharge(int32_t change) {
     return add(recharge, "recharge", change);
+}
+
+bool UserData::addRechargeForOrder(int32_t change, std::string_view orderNumber) {
+    return add(recharge, "recharge", change,
+               [orderNumber] { LocalSaveManager::saveRechargeForOrder(recharge, orderNumber); });
 }
 
 bool UserData::addTakeFreeMoney(int32_t change) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // The ticket ledger: three all-time counters that only ever grow, from which
 // the balance is derived. Every change is announced with CHANGE_MONEY and then
@@ -19,7 +20,11 @@ public:
     // The balance, never below zero.
     static int64_t getTicket();
 
+    // Each answers false, having said why, when the counter would overflow.
     static bool addRecharge(int32_t change);
+    // addRecharge for a purchase: the counter and the order number are saved
+    // together, in one write.
+    static bool addRechargeForOrder(int32_t change, std::string_view orderNumber);
     static bool addTakeFreeMoney(int32_t change);
     static bool addConsume(int32_t change);
 };

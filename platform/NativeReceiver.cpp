@@ -1,7 +1,6 @@
 #include "platform/NativeReceiver.h"
 
 #include "core/IGlobal.h"
-#include "core/NotBuilt.h"
 #include "core/PhoneInfo.h"
 #include "engine/core/Log.h"
 #include "platform/PayManager.h"
@@ -55,7 +54,7 @@ void deliverPayResult(int result, const std::string& text) {
         PayManager::payCallback(result, text);
         return;
     }
-    NotBuilt::log("PayManager.defaultCallback(" + std::to_string(result) + ", \"" + text + "\")");
+    PayManager::defaultCallback(result, text);
 }
 
 } // namespace
@@ -142,17 +141,30 @@ void NativeReceiver::notifyUnfinishedOrder(const std::string&) {
 
 void NativeReceiver::GooglePayResult(const std::string& purchaseData) {
     Debug::Log("谷歌充值成功purchaseData=" + purchaseData);
-    // The record is handed over only when the user confirms the alert.
-    NotBuilt::log("UIAlert.ShowAlert(\"Purchase successfully!\") confirming the purchase record");
+    const std::optional<PayManager::PurchaseRecord> record = PayManager::readPurchaseRecord(purchaseData);
+    PayManager::storeAnswered(record ? std::optional<std::string_view>(record->orderNumber)
+                                     : std::optional<std::string_view>());
+    // A record that cannot be credited is no success: the default handling
+    // says so and leaves the order with the store.
+    if (!PayManager::itemOfRecord(purchaseData)) {
+        PayManager::defaultCallback(0, purchaseData);
+        return;
+    }
+    // The record is handed over only when the user confirms the alert, to
+    // whoever receives results then.
+    UIAlert::ShowAlert("Purchase successfully!", false,
+                       [purchaseData] { deliverPayResult(0, purchaseData); });
 }
 
 void NativeReceiver::GooglePayFailed(const std::string& responseCode) {
     Debug::Log("谷歌充值失败 responseCode = " + responseCode);
+    PayManager::storeAnswered(std::nullopt);
     deliverPayResult(1, "Purchase failed,responseCode=" + responseCode);
 }
 
 void NativeReceiver::GooglePayError(const std::string&) {
     Debug::Log("谷歌充值失败");
+    PayManager::storeAnswered(std::nullopt);
     deliverPayResult(1, "Purchase error!");
 }
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 4> s_storeMethods = {"InitSku", "GooglePay", "consumeInventory",
-                                                            "QueryOrder"};
 constexpr std::array<std::string_view, 8> s_phoneOnlyMethods = {
     "requestComment",   "googleLogin",    "googleLogout", "checkNotifySetting",
     "setNotifySetting", "SystemShareUrl", "FBShareUrl",   "getClipContent"};
@@ -23,9 +21,14 @@ bool isOneOf(std::string_view method, std::span<const std::string_view> methods)
 
 } // namespace
 
-DesktopHost::DesktopHost(Engine& engine, Settings settings)
+DesktopHost::DesktopHost(Engine& engine, HostState& state, Settings settings)
     : m_engine(engine)
-    , m_settings(std::move(settings)) {
+    , m_state(state)
+    , m_settings(std::move(settings))
+    , m_store(state, m_settings.store, m_settings.products,
+              [this](const std::string& method, const std::string& text) {
+                  m_engine.messages().send("NativeReceiver", method, text);
+              }) {
     m_system = m_engine.addSystem(FramePhase::Input, [this] { sendDueAnswers(); });
 }
 
@@ -36,9 +39,9 @@ DesktopHost::~DesktopHost() {
 void DesktopHost::call(const std::string& method, const HostArgs& args) {
     if (method == "getDeviceInfo") {
         answerDeviceInfo();
-    } else if (isOneOf(method, s_storeMethods)) {
+    } else if (SandboxStore::isStoreMethod(method)) {
         m_storeCalls.push_back({method, args});
-        Debug::Log("Desktop host: store method \"" + method + "\" recorded: " + describeHostArgs(args));
+        m_store.call(method, args);
     } else if (isOneOf(method, s_phoneOnlyMethods)) {
         Debug::Log("Desktop host: \"" + method + "\" is not available on the desktop");
     } else {
@@ -50,7 +53,7 @@ void DesktopHost::call(const std::string& method, const HostArgs& args) {
 std::string DesktopHost::deviceRecord() const {
     const nlohmann::ordered_json record = {
         {"versionCode", BuildSettings::hostVersionCode},
-        {"uuid", m_settings.uuid},
+        {"uuid", m_state.uuid()},
         {"countryCode", m_settings.locale.countryCode},
         {"languageCode", m_settings.locale.languageCode},
         {"pixelRatio", 1},

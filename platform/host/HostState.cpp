@@ -10,14 +10,41 @@
 
 namespace {
 
-std::optional<std::string> uuidIn(const std::string& stored) {
-    const nlohmann::json json = nlohmann::json::parse(stored, nullptr, false);
+std::optional<std::string> uuidIn(const nlohmann::json& json) {
     if (!json.is_object() || !json.contains("uuid") || !json["uuid"].is_string())
         return std::nullopt;
     std::string uuid = json["uuid"].get<std::string>();
     if (!isUuidV4(uuid))
         return std::nullopt;
     return uuid;
+}
+
+// The orders of the state; an entry that is not an order is dropped with an error line.
+std::vector<StoreOrder> ordersIn(const nlohmann::json& json) {
+    std::vector<StoreOrder> orders;
+    const auto list = json.find("orders");
+    if (list == json.end())
+        return orders;
+    if (!list->is_array()) {
+        Debug::LogError("Desktop host: \"orders\" of the host state is not a list; it is ignored");
+        return orders;
+    }
+    for (const auto& entry : *list) {
+        const auto text = [&entry](const char* key) -> std::optional<std::string> {
+            if (!entry.is_object() || !entry.contains(key) || !entry[key].is_string())
+                return std::nullopt;
+            return entry[key].get<std::string>();
+        };
+        auto number = text("orderNumber");
+        auto receipt = text("receipt");
+        auto signature = text("signature");
+        if (!number || !receipt || !signature) {
+            Debug::LogError("Desktop host: a stored order is not readable and is dropped: " + entry.dump());
+            continue;
+        }
+        orders.push_back({std::move(*number), std::move(*receipt), std::move(*signature)});
+    }
+    return orders;
 }
 
 DeviceStatus keepAside(const std::filesystem::path& file) {
@@ -71,16 +98,50 @@ DeviceResult<HostState> HostState::open(const std::filesystem::path& dataDir) {
     if (!stored.ok())
         return stored.error();
     if (stored.value()) {
-        if (std::optional<std::string> uuid = uuidIn(*stored.value()))
-            return HostState(std::move(*uuid));
+        const nlohmann::json json = nlohmann::json::parse(*stored.value(), nullptr, false);
+        if (std::optional<std::string> uuid = uuidIn(json))
+            return HostState(dataDir, std::move(*uuid), ordersIn(json));
         if (DeviceStatus aside = keepAside(file); !aside.ok())
             return aside.error();
     }
     auto uuid = makeUuidV4();
     if (!uuid.ok())
         return uuid.error();
-    const std::string text = nlohmann::json{{"uuid", uuid.value()}}.dump(2) + "\n";
-    if (DeviceStatus written = DurableFile::replace(file, text); !written.ok())
+    HostState state(dataDir, std::move(uuid.value()), {});
+    if (DeviceStatus written = state.write({}); !written.ok())
         return written.error();
-    return HostState(std::move(uuid.value()));
+    return state;
+}
+
+DeviceStatus HostState::addOrder(StoreOrder order) {
+    std::vector<StoreOrder> orders = m_orders;
+    orders.push_back(std::move(order));
+    if (DeviceStatus written = write(orders); !written.ok())
+        return written;
+    m_orders = std::move(orders);
+    return {};
+}
+
+DeviceResult<bool> HostState::removeOrders(std::string_view orderNumber) {
+    std::vector<StoreOrder> orders = m_orders;
+    if (std::erase_if(
+            orders, [orderNumber](const StoreOrder& order) { return order.orderNumber == orderNumber; }) == 0)
+        return false;
+    if (DeviceStatus written = write(orders); !written.ok())
+        return written.error();
+    m_orders = std::move(orders);
+    return true;
+}
+
+DeviceStatus HostState::write(const std::vector<StoreOrder>& orders) const {
+    nlohmann::ordered_json json = {{"uuid", m_uuid}};
+    if (!orders.empty()) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const StoreOrder& order : orders)
+            list.push_back({{"orderNumber", order.orderNumber},
+                            {"receipt", order.receipt},
+                            {"signature", order.signature}});
+        json["orders"] = std::move(list);
+    }
+    return DurableFile::replace(m_folder / fileName, json.dump(2) + "\n");
 }

@@ -4,10 +4,23 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
+
+// A purchase the sandbox store has sold and not yet consumed: the app's order
+// number, the receipt as signed, and its signature (Base64).
+struct StoreOrder {
+    std::string orderNumber;
+    std::string receipt;
+    std::string signature;
+
+    bool operator==(const StoreOrder&) const = default;
+};
 
 // What the desktop host keeps about its installation, in "host-state.json" in
-// the data folder: the installation identifier, made once. A new data folder is
-// a new installation.
+// the data folder: the installation identifier, made once, and the sandbox
+// store's unconsumed orders. A new data folder is a new installation. Every
+// change rewrites the file durably before it returns.
 class HostState {
 public:
     static constexpr const char* fileName = "host-state.json";
@@ -17,12 +30,25 @@ public:
     static DeviceResult<HostState> open(const std::filesystem::path& dataDir);
 
     const std::string& uuid() const { return m_uuid; }
+    const std::filesystem::path& folder() const { return m_folder; }
+
+    const std::vector<StoreOrder>& orders() const { return m_orders; }
+    // Both leave the state as it was when the file cannot be written.
+    DeviceStatus addOrder(StoreOrder order);
+    // Removes the orders with this number; false when there was none.
+    DeviceResult<bool> removeOrders(std::string_view orderNumber);
 
 private:
-    explicit HostState(std::string uuid)
-        : m_uuid(std::move(uuid)) {}
+    HostState(std::filesystem::path folder, std::string uuid, std::vector<StoreOrder> orders)
+        : m_folder(std::move(folder))
+        , m_uuid(std::move(uuid))
+        , m_orders(std::move(orders)) {}
 
+    DeviceStatus write(const std::vector<StoreOrder>& orders) const;
+
+    std::filesystem::path m_folder;
     std::string m_uuid;
+    std::vector<StoreOrder> m_orders;
 };
 
 // A random (version 4) UUID in its 36-character lower-case form, from the

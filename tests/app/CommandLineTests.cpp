@@ -23,6 +23,9 @@ TEST(CommandLine, RejectsUnknownAndMalformedOptions) {
         {{"--window", "540x-9"}, "--window needs a size"},
         {{"--window", "540x960x2"}, "--window needs a size"},
         {{"--input"}, "--input needs a value FILE"},
+        {{"--store", "maybe"}, "--store needs sheet, buy, cancel, fail:CODE or error, got \"maybe\""},
+        {{"--store", "fail:"}, "--store needs"},
+        {{"--store", "fail:7x"}, "--store needs"},
     };
     for (const auto& c : cases) {
         const auto parsed = parseCommandLine(c.arguments);
@@ -47,6 +50,20 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(parsed.options.screenshot, "last.png");
     EXPECT_TRUE(parsed.options.realtime);
     EXPECT_EQ(parsed.options.scene, "TestScroll");
+}
+
+TEST(CommandLine, StoreAnswersDefaultToTheSheet) {
+    using Answer = StoreMode::Answer;
+    EXPECT_EQ(parseCommandLine({}).options.store, (StoreMode{Answer::Sheet, ""}));
+    const std::pair<const char*, StoreMode> cases[] = {
+        {"sheet", {Answer::Sheet, ""}}, {"buy", {Answer::Buy, ""}},      {"cancel", {Answer::Cancel, ""}},
+        {"error", {Answer::Error, ""}}, {"fail:7", {Answer::Fail, "7"}}, {"fail:-1", {Answer::Fail, "-1"}},
+    };
+    for (const auto& [text, mode] : cases) {
+        const auto parsed = parseCommandLine({"--store", text});
+        ASSERT_FALSE(parsed.error) << text;
+        EXPECT_EQ(parsed.options.store, mode) << text;
+    }
 }
 
 TEST(CommandLine, DefaultDataDirFollowsXdg) {

@@ -1,3 +1,5 @@
+#include "economy/LocalSaveManager.h"
+#include "engine/device/Preferences.h"
 #include "engine/res/ImageFile.h"
 #include "tests/engine/device/TempFolder.h"
 
@@ -345,6 +347,51 @@ TEST(ScriptedRun, ExampleAboutWalkTapsTheWritersLink) {
         << errors;
     for (const char* shot : {"detail.png", "about.png"})
         EXPECT_TRUE(picture(folder / shot)) << shot;
+}
+
+// The decrypted save document of a run's data folder.
+Json savedDocument(const TempFolder& folder) {
+    auto store = Preferences::open(folder / "data" / "preferences.json");
+    if (!store.ok() || !store.value().hasKey(LocalSaveManager::saveKey))
+        return {};
+    const std::optional<std::string> text =
+        LocalSaveManager::decodeStr(store.value().getString(LocalSaveManager::saveKey));
+    return text ? Json::parse(*text, nullptr, false) : Json();
+}
+
+struct ShopWalk {
+    const char* script;
+    const char* store;
+};
+
+TEST(ScriptedRun, ExampleShopWalksBuyAPackFromTheHallsBalance) {
+    for (const ShopWalk walk : {ShopWalk{"shop-buy.txt", "buy"}, ShopWalk{"shop-sheet.txt", "sheet"}}) {
+        SCOPED_TRACE(walk.script);
+        TempFolder folder;
+        std::string errors;
+        ASSERT_EQ(runVelnor(folder,
+                            {"--headless", "--store", walk.store, "--input",
+                             std::string(VELNOR_EXAMPLES "/") + walk.script},
+                            errors),
+                  0)
+            << errors;
+        for (const char* shot : {"success.png", "flying.png", "after.png"})
+            EXPECT_TRUE(picture(folder / shot)) << shot;
+        size_t flying = 0;
+        const Json midway = readTree(folder / "flying.json");
+        for (const auto& node : midway["nodes"])
+            flying += node["name"] == "flyTemp";
+        EXPECT_EQ(flying, 10u);
+        const Json after = readTree(folder / "after.json");
+        const Json* balance = activeNode(after, "UIHall/TopBar/btn_money/money_text");
+        ASSERT_TRUE(balance);
+        EXPECT_EQ((*balance)["text"], "70");
+        const Json save = savedDocument(folder);
+        EXPECT_EQ(save["userData"]["recharge"], 70) << save.dump();
+        EXPECT_EQ(save["userData"]["creditedOrders"].size(), 1u);
+        const Json host = Json::parse(readBytes(folder / "data" / "host-state.json"));
+        EXPECT_FALSE(host.contains("orders")) << "the order was consumed: " << host.dump();
+    }
 }
 
 } // namespace

@@ -24,6 +24,7 @@ inline void resetAppGlobals() {
     PhoneInfo::phoneInfoData.reset();
     PayManager::payCallback = nullptr;
     PayManager::orderNumber.clear();
+    PayManager::purchasePending = false;
     PayManager::currentShopItem.reset();
     PayManager::shopItemList.clear();
     BookManager::books.clear();

@@ -122,7 +122,7 @@ TEST_F(NativeReceiverTest, EveryHostMessageIsHandled) {
         {"GooglePayResult",
          "x_###_R_###_S_###_N_###_P",
          {"谷歌充值成功purchaseData=x_###_R_###_S_###_N_###_P",
-          "not built yet: UIAlert.ShowAlert(\"Purchase successfully!\") confirming the purchase record"},
+          "Alert ShowUI paramArr=[\"Purchase successfully!\", False]"},
          std::nullopt},
         {"GooglePayFailed",
          "7",
@@ -136,6 +136,9 @@ TEST_F(NativeReceiverTest, EveryHostMessageIsHandled) {
         {"PayCloseOrder", "rec", {"充值:PayCloseOrder purchaseData =rec"}, std::nullopt},
         {"GetPriceCurrency", "USD\n0.99", {}, std::nullopt},
     };
+    auto pack = std::make_shared<ShopItem>();
+    pack->itemId = "P";
+    PayManager::shopItemList = {pack};
     for (const MessageCase& c : cases) {
         SCOPED_TRACE(std::string(c.method) + "(" + c.payload + ")");
         std::optional<std::pair<int, std::string>> received;
@@ -147,12 +150,6 @@ TEST_F(NativeReceiverTest, EveryHostMessageIsHandled) {
         EXPECT_EQ(texts(lines, LogLevel::Error), Texts{});
         EXPECT_EQ(received, c.result);
     }
-}
-
-TEST_F(NativeReceiverTest, PurchaseFailureWithoutAShopGoesToTheDefaultHandling) {
-    const auto lines = deliver("GooglePayError", "");
-    EXPECT_EQ(texts(lines, LogLevel::Info),
-              (Texts{"谷歌充值失败", "not built yet: PayManager.defaultCallback(1, \"Purchase error!\")"}));
 }
 
 } // namespace

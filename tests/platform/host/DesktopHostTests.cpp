@@ -22,20 +22,21 @@ protected:
     void SetUp() override { NativeReceiver::Init(); }
 
     DesktopHost::Settings settings(std::optional<double> delay) {
-        return {"0b7c4f7e-5a7d-4c55-9a1b-2f6f1a4d9e01", HostLocale{"en", "GB"}, delay};
+        return {HostLocale{"en", "GB"}, delay, {}, {}};
     }
 
     AppTestState m_state;
+    HostState m_hostState = HostState::open(m_state.folder()).value();
     Engine m_engine;
     SteppingDriver m_driver{m_engine, frame};
 };
 
 TEST_F(DesktopHostTest, DeviceAnswerArrivesOnTheNextTick) {
-    DesktopHost host(m_engine, settings(0.0));
+    DesktopHost host(m_engine, m_hostState, settings(0.0));
     host.call("getDeviceInfo", {});
     EXPECT_EQ(IGlobal::uuid, std::nullopt);
     m_driver.step();
-    EXPECT_EQ(IGlobal::uuid, "0b7c4f7e-5a7d-4c55-9a1b-2f6f1a4d9e01");
+    EXPECT_EQ(IGlobal::uuid, m_hostState.uuid());
     EXPECT_EQ(IGlobal::countryCode, "GB");
     EXPECT_EQ(IGlobal::languageCode, "en");
     EXPECT_EQ(IGlobal::versionCode, BuildSettings::hostVersionCode);
@@ -43,7 +44,7 @@ TEST_F(DesktopHostTest, DeviceAnswerArrivesOnTheNextTick) {
 }
 
 TEST_F(DesktopHostTest, DeviceAnswerWaitsForTheDelayOrNeverComes) {
-    DesktopHost delayed(m_engine, settings(2.0));
+    DesktopHost delayed(m_engine, m_hostState, settings(2.0));
     delayed.call("getDeviceInfo", {});
     m_driver.runFor(2.0 - frame);
     EXPECT_EQ(IGlobal::uuid, std::nullopt);
@@ -51,7 +52,7 @@ TEST_F(DesktopHostTest, DeviceAnswerWaitsForTheDelayOrNeverComes) {
     EXPECT_TRUE(IGlobal::uuid);
 
     IGlobal::uuid.reset();
-    DesktopHost withheld(m_engine, settings(std::nullopt));
+    DesktopHost withheld(m_engine, m_hostState, settings(std::nullopt));
     LogCapture log;
     withheld.call("getDeviceInfo", {});
     m_driver.runFor(30.0);
@@ -68,21 +69,21 @@ struct MethodCase {
     bool recorded;
 };
 
-TEST_F(DesktopHostTest, StoreMethodsAreRecordedAndOthersLogged) {
-    DesktopHost host(m_engine, settings(0.0));
+TEST_F(DesktopHostTest, StoreMethodsGoToTheStoreAndOthersAreLogged) {
+    DesktopHost host(m_engine, m_hostState, settings(0.0));
     const MethodCase cases[] = {
         {"InitSku",
          {std::vector<std::string>{"sku.a", "sku.b"}, nullptr},
-         "store method \"InitSku\" recorded: [[\"sku.a\",\"sku.b\"],null]",
+         "Sandbox store: \"InitSku\" [[\"sku.a\",\"sku.b\"],null]",
          LogLevel::Info,
          true},
         {"GooglePay",
          {"sku.a", "u_10"},
-         "store method \"GooglePay\" recorded: [\"sku.a\",\"u_10\"]",
+         "Sandbox store: \"GooglePay\" [\"sku.a\",\"u_10\"]",
          LogLevel::Info,
          true},
-        {"consumeInventory", {"u_10"}, "store method \"consumeInventory\"", LogLevel::Info, true},
-        {"QueryOrder", {}, "store method \"QueryOrder\" recorded: []", LogLevel::Info, true},
+        {"consumeInventory", {"u_10"}, "Sandbox store: \"consumeInventory\"", LogLevel::Info, true},
+        {"QueryOrder", {}, "Sandbox store: \"QueryOrder\" []", LogLevel::Info, true},
         {"requestComment", {}, "\"requestComment\" is not available on the desktop", LogLevel::Info, false},
         {"googleLogin", {}, "\"googleLogin\" is not available on the desktop", LogLevel::Info, false},
         {"googleLogout", {}, "\"googleLogout\" is not available on the desktop", LogLevel::Info, false},

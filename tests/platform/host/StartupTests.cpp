@@ -30,7 +30,7 @@ TEST(DesktopStartupTest, GetsTheIdentifierAndLoadsOrStallsWhenItIsWithheld) {
         Engine engine;
         auto hostState = HostState::open(state.folder());
         ASSERT_TRUE(hostState.ok());
-        DesktopHost host(engine, {hostState.value().uuid(), HostLocale::fromName("en_GB"), delay});
+        DesktopHost host(engine, hostState.value(), {HostLocale::fromName("en_GB"), delay, {}, {}});
         DesktopSocialLoginSdk sdk(engine);
         SpoolAttributionSdk attribution(state.folder() / SpoolAttributionSdk::spoolFileName);
         HostActivity::setCurrentActivity(&host);

@@ -117,7 +117,7 @@ TEST_P(UIHallButtonTest, EachButtonDoesItsOwnThing) {
 INSTANTIATE_TEST_SUITE_P(
     Buttons, UIHallButtonTest,
     testing::Values(ButtonCase{"money", "TopBar/btn_money", ButtonCase::Hall,
-                               [](UIHallScene& s) { EXPECT_TRUE(s.openFailedFor("UIShop")); }},
+                               [](UIHallScene& s) { EXPECT_TRUE(s.shopOpenedWithTheBalance()); }},
                     ButtonCase{"terms", "side_bar/Menu/btn_terms", ButtonCase::Menu,
                                [](UIHallScene& s) { EXPECT_TRUE(s.hall->terms_panel->activeSelf()); }},
                     ButtonCase{"about", "side_bar/Menu/btn_about", ButtonCase::Menu,

@@ -19,6 +19,7 @@
 #include "tests/ui/framework/WindowScene.h"
 #include "ui/screens/UIHall.h"
 #include "ui/screens/UIRead.h"
+#include "ui/screens/UIShop.h"
 
 #include <memory>
 #include <string>
@@ -85,6 +86,13 @@ public:
     bool openFailedFor(const char* windowClass) const {
         return ComponentRegistry::instance().find(windowClass) == nullptr &&
                log.contains(LogLevel::Error, std::string("未找到") + windowClass);
+    }
+
+    // Whether the shop is open with the hall's ticket icon and balance text.
+    bool shopOpenedWithTheBalance() const {
+        const UIShop* shop = UIManager::GetWindow<UIShop>();
+        return shop && shop->flyToTarget.get() == hall->fly_to_icon.get() &&
+               shop->numberTarget.get() == hall->money_text.get();
     }
 
     float sideBarX() const { return RectTransform::of(hall->side_bar.get())->anchoredPosition().x; }
