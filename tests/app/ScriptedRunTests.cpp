@@ -176,7 +176,7 @@ TEST(ScriptedRun, NodeCommandsTapAndDragNodesAtAnyWindowShape) {
     const Json start = readTree(folder / "start.json");
     const Json scrolled = readTree(folder / "scrolled.json");
     ASSERT_TRUE(start.is_object() && scrolled.is_object());
-    EXPECT_EQ(start["canvas"], (Json{{"width", 1080}, {"height", 2400}}));
+    EXPECT_EQ(start["canvas"], (Json{{"width", 1080}, {"height", 2400}, {"left", 0}, {"scale", 0.5}}));
     const Json* toggleBefore = activeNode(start, "Header/DarkRows");
     const Json* toggleAfter = activeNode(scrolled, "Header/DarkRows");
     const Json* scroll = activeNode(start, "TestScroll/Scroll");

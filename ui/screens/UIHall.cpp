@@ -240,8 +240,7 @@ void UIHall::OnBtnClick(PointerEvent& event) {
     } else if (pressed == btn_about.get()) {
         WindowParts::setShown(about, true);
     } else if (pressed == mask.get()) {
-        WindowParts::setShown(mask, false);
-        SliderAction(side_bar.get(), false, [bar = side_bar] { WindowParts::setShown(bar, false); });
+        closeSideBar();
     } else if (pressed == terms_panel_btn_terms.get()) {
         openPage(UiSettings::licenseUrl);
     } else if (pressed == terms_panel_btn_privacy.get()) {
@@ -249,6 +248,31 @@ void UIHall::OnBtnClick(PointerEvent& event) {
     } else if (pressed == btn_feedback.get()) {
         CToolsUtil::GotoEmail(UiSettings::supportEmail, feedbackSubject, "");
     }
+}
+
+bool UIHall::OnBack() {
+    const auto shown = [](const Ref<Node>& part) { return part && part->activeSelf(); };
+    // Drawn over one another in this order, the topmost first.
+    for (const Ref<Node>* panel : {&about, &terms_panel}) {
+        if (shown(*panel)) {
+            WindowParts::setShown(*panel, false);
+            return true;
+        }
+    }
+    if (shown(mask)) {
+        closeSideBar();
+        return true;
+    }
+    if (shown(book_detail_panel)) {
+        WindowParts::setShown(book_detail_panel, false);
+        return true;
+    }
+    return false;
+}
+
+void UIHall::closeSideBar() {
+    WindowParts::setShown(mask, false);
+    SliderAction(side_bar.get(), false, [bar = side_bar] { WindowParts::setShown(bar, false); });
 }
 
 void UIHall::openPage(const char* address) {
