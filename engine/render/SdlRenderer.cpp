@@ -49,8 +49,8 @@ DeviceResult<std::unique_ptr<SdlRenderer>> SdlRenderer::openWindow(const WindowS
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (spec.requireDisplay && (driver == "offscreen" || driver == "dummy")) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return DeviceError{"there is no display to open a window on (SDL's video driver is \"" + driver +
-                           "\")"};
+        return DeviceError{"there is no display to open a window on: SDL's video driver is \"" + driver +
+                           "\""};
     }
     // Hidden until it holds its first picture, so it never shows uncleared.
     SDL_Window* window = SDL_CreateWindow(
