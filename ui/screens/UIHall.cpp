@@ -30,6 +30,7 @@
 #include "platform/Native.h"
 #include "ui/framework/BoxedText.h"
 #include "ui/framework/MonoExtension.h"
+#include "ui/framework/OpenFailed.h"
 #include "ui/framework/UIManager.h"
 #include "ui/framework/UiSettings.h"
 #include "ui/framework/WindowParts.h"
@@ -107,7 +108,9 @@ void UIHall::fillBooks() {
         Image* pic = kit->pic.get();
         if (auto cover = pic ? Resources::loadSprite(book->coverName) : nullptr)
             pic->setSprite(std::move(cover));
-        WindowParts::setText(kit->bookName, book->name);
+        // Long titles end with "…" rather than running out of their box.
+        if (Text* title = kit->bookName.get())
+            SetTextWithEllipsis(title, book->name);
         const bool cut = kit->desc && SetTextWithEllipsis(kit->desc.get(), book->desc);
         WindowParts::setShown(kit->expand_arrow, cut);
         WindowParts::setShown(kit->shrink_arrow, false);
@@ -246,7 +249,8 @@ void UIHall::OnBtnClick(PointerEvent& event) {
     } else if (pressed == terms_panel_btn_privacy.get()) {
         openPage(UiSettings::privacyUrl);
     } else if (pressed == btn_feedback.get()) {
-        CToolsUtil::GotoEmail(UiSettings::supportEmail, feedbackSubject, "");
+        CToolsUtil::GotoEmail(UiSettings::supportEmail, feedbackSubject, "",
+                              OpenFailed::mail(UiSettings::supportEmail));
     }
 }
 
@@ -276,8 +280,8 @@ void UIHall::closeSideBar() {
 }
 
 void UIHall::openPage(const char* address) {
-    // The opener logs a refusal or a failure to start itself.
-    (void)UrlOpener::open(address);
+    // The opener logs a refusal or a failure itself; the user is told of a failure.
+    (void)UrlOpener::open(address, OpenFailed::page(address));
 }
 
 void UIHall::openReader(const std::shared_ptr<Book>& book) {
