@@ -2,13 +2,18 @@
 # Velnor's one entry point for developers and CI. Every command installs what it
 # needs first, so each works on a fresh Debian machine.
 #
-#   ./velnor.sh run [velnor options]   build and start the app
+#   ./velnor.sh run [velnor options]   build velnor and velnor-tool, then start the app
+#                                      (paths in the options are taken from where
+#                                      the command was started)
+#   ./velnor.sh tool [velnor-tool options]  build and run the support tool
 #   ./velnor.sh test                   build and run every test: a release build,
 #                                      then a debug build with ASan and UBSan
 #   ./velnor.sh bench                  build and run the benchmarks
 #   ./velnor.sh lint                   check formatting and the layers of every C++ file
 set -euo pipefail
+started_in=$PWD
 cd "$(dirname "$0")"
+repository=$PWD
 
 jobs=$(nproc)
 
@@ -40,11 +45,22 @@ lint() {
 
 command=${1:-}
 [ $# -gt 0 ] && shift
+usage() {
+    sed -n '2,12p' "$repository/velnor.sh" | sed 's/^# \{0,1\}//'
+}
+
 case "$command" in
 run)
     scripts/setup.sh
-    build_release velnor
-    exec build/release/app/velnor "$@"
+    build_release velnor velnor-tool
+    cd "$started_in"
+    exec "$repository/build/release/app/velnor" "$@"
+    ;;
+tool)
+    scripts/setup.sh
+    build_release velnor-tool
+    cd "$started_in"
+    exec "$repository/build/release/tools/velnor-tool" "$@"
     ;;
 test)
     scripts/setup.sh
@@ -67,8 +83,12 @@ lint)
     scripts/setup.sh
     lint
     ;;
+"" | help | -h | --help)
+    usage
+    ;;
 *)
-    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+    echo "velnor.sh: unknown command \"$command\"" >&2
+    usage >&2
     exit 2
     ;;
 esac

@@ -90,10 +90,13 @@ const std::vector<OptionSpec>& optionSpecs() {
                  return "--seconds needs a non-negative number of seconds, got \"" + v + "\"";
              return std::nullopt;
          }},
-        {"--window", "WxH", "size of the window, or of the headless picture, in pixels (default: 540x960)",
+        {"--window", "WxH",
+         "size of the window, or of the headless picture, in pixels (default: 540x960, or the window's "
+         "size when it last closed)",
          [](Options& o, const std::string& v) -> std::optional<std::string> {
              if (!parseSize(v, o.windowWidth, o.windowHeight))
                  return "--window needs a size such as 540x960, got \"" + v + "\"";
+             o.windowGiven = true;
              return std::nullopt;
          }},
         {"--input", "FILE", "play the scripted input of FILE (see README.md, \"Running\")",

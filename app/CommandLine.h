@@ -21,6 +21,8 @@ struct Options {
     // The window's size, or the headless picture's, in pixels.
     int windowWidth = 540;
     int windowHeight = 960;
+    // Whether --window was given; a window otherwise opens as it last closed.
+    bool windowGiven = false;
     // Scripted input (see README.md, "Running").
     std::optional<std::filesystem::path> inputScript;
     // Where the last frame is written at exit.

@@ -1,13 +1,87 @@
 #include "app/DesktopWindow.h"
 
+#include "app/Backdrop.h"
+#include "app/WindowPlacement.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/res/Resources.h"
+#include "engine/res/Sprite.h"
+#include "engine/res/Texture.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/KeyInput.h"
 
 #include <SDL.h>
+#include <algorithm>
+#include <cstring>
 
 namespace {
+
+constexpr const char* kIconSprite = "Atlas/atlas1:app_icon";
+
+std::optional<Key> keyOf(SDL_Keycode code) {
+    switch (code) {
+    case SDLK_ESCAPE:
+        return Key::Escape;
+    case SDLK_AC_BACK:
+        return Key::Back;
+    case SDLK_PAGEDOWN:
+        return Key::PageDown;
+    case SDLK_PAGEUP:
+        return Key::PageUp;
+    case SDLK_SPACE:
+        return Key::Space;
+    case SDLK_UP:
+        return Key::Up;
+    case SDLK_DOWN:
+        return Key::Down;
+    case SDLK_HOME:
+        return Key::Home;
+    case SDLK_END:
+        return Key::End;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The remembered placement when its title bar lies on a display now attached;
+// a display that was unplugged would leave the window out of reach.
+std::optional<WindowPlacement> reachable(std::optional<WindowPlacement> placement) {
+    if (!placement || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return std::nullopt;
+    const SDL_Rect titleBar{placement->x, placement->y, std::min(placement->width, 200), 40};
+    bool onDisplay = false;
+    for (int i = 0; i < SDL_GetNumVideoDisplays() && !onDisplay; ++i) {
+        SDL_Rect bounds;
+        SDL_Rect overlap;
+        onDisplay = SDL_GetDisplayBounds(i, &bounds) == 0 &&
+                    SDL_IntersectRect(&titleBar, &bounds, &overlap) && overlap.w == titleBar.w &&
+                    overlap.h == titleBar.h;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return onDisplay ? placement : std::nullopt;
+}
+
+void setIcon(SDL_Window* window) {
+    const auto sprite = Resources::loadSprite(kIconSprite);
+    if (!sprite || !sprite->texture()) {
+        Debug::LogError(std::string("Window: no icon, the sprite ") + kIconSprite + " is missing");
+        return;
+    }
+    const PixelRect& rect = sprite->rect();
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormat(0, rect.width, rect.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!icon)
+        return;
+    const Texture& texture = *sprite->texture();
+    for (int row = 0; row < rect.height; ++row)
+        std::memcpy(static_cast<uint8_t*>(icon->pixels) + ptrdiff_t(row) * icon->pitch,
+                    texture.pixels().data() +
+                        (size_t(rect.y + row) * size_t(texture.width()) + size_t(rect.x)) * 4,
+                    size_t(rect.width) * 4);
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
 
 // The EventSystem's ids for the mouse buttons; other buttons are ignored.
 std::optional<int> pointerIdOf(Uint8 button) {
@@ -25,17 +99,47 @@ std::optional<int> pointerIdOf(Uint8 button) {
 
 } // namespace
 
-DeviceResult<std::unique_ptr<DesktopWindow>> DesktopWindow::open(int width, int height) {
-    auto renderer = SdlRenderer::openWindow("Velnor", width, height);
+DeviceResult<std::unique_ptr<DesktopWindow>> DesktopWindow::open(const Settings& settings) {
+    SdlRenderer::WindowSpec spec;
+    spec.title = title;
+    spec.width = settings.width;
+    spec.height = settings.height;
+    spec.minWidth = minWidth;
+    spec.minHeight = minHeight;
+    spec.background = backdropColor;
+    if (!settings.sizeGiven) {
+        if (const auto kept = reachable(WindowPlacement::load(settings.dataDir))) {
+            spec.x = kept->x;
+            spec.y = kept->y;
+            spec.width = std::max(kept->width, minWidth);
+            spec.height = std::max(kept->height, minHeight);
+        }
+    }
+    auto renderer = SdlRenderer::openWindow(spec);
     if (!renderer.ok())
         return renderer.error();
-    return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(renderer.value())));
+    setIcon(renderer.value()->window());
+    return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(renderer.value()), settings.dataDir));
 }
 
-DesktopWindow::DesktopWindow(std::unique_ptr<SdlRenderer> renderer)
-    : m_renderer(std::move(renderer)) {}
+DesktopWindow::DesktopWindow(std::unique_ptr<SdlRenderer> renderer, std::filesystem::path dataDir)
+    : m_renderer(std::move(renderer))
+    , m_dataDir(std::move(dataDir)) {}
 
-DesktopWindow::~DesktopWindow() = default;
+DesktopWindow::~DesktopWindow() {
+    savePlacement();
+}
+
+void DesktopWindow::savePlacement() const {
+    SDL_Window* window = m_renderer->window();
+    // A maximised or minimised window's size is not the one to come back to.
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN))
+        return;
+    WindowPlacement placement;
+    SDL_GetWindowPosition(window, &placement.x, &placement.y);
+    SDL_GetWindowSize(window, &placement.width, &placement.height);
+    placement.save(m_dataDir);
+}
 
 Renderer& DesktopWindow::renderer() {
     return *m_renderer;
@@ -65,6 +169,14 @@ bool DesktopWindow::pump(Engine& engine) {
         case SDL_MOUSEMOTION:
             EventSystem::pointerMove(EventSystem::mousePointerId, float(event.motion.x),
                                      float(event.motion.y));
+            break;
+        case SDL_KEYDOWN:
+            if (const auto key = keyOf(event.key.keysym.sym)) {
+                const KeyPress press{*key, (event.key.keysym.mod & KMOD_SHIFT) != 0};
+                // Held down, a key that closes would close one thing after another.
+                if (!(event.key.repeat && press.isBack()))
+                    KeyInput::press(press);
+            }
             break;
         case SDL_MOUSEWHEEL: {
             int x = 0, y = 0;

@@ -1,5 +1,7 @@
 #include "app/InputScript.h"
 
+#include "engine/ui/KeyInput.h"
+
 #include <charconv>
 #include <cmath>
 #include <span>
@@ -30,6 +32,7 @@ constexpr CommandSpec kCommands[] = {
     {"releasenode", ScriptCommand::Kind::ReleaseNode, "PATH"},
     {"dragnode", ScriptCommand::Kind::DragNode, "PATH DX DY SECONDS"},
     {"tree", ScriptCommand::Kind::Tree, "FILE.json"},
+    {"key", ScriptCommand::Kind::Key, "NAME"},
 };
 
 bool isSpace(char c) {
@@ -141,6 +144,13 @@ std::optional<std::string> readArguments(const CommandSpec& spec, std::string_vi
     case ScriptCommand::Kind::PressNode:
     case ScriptCommand::Kind::ReleaseNode:
         return readNodePath(rest, usage, command);
+    case ScriptCommand::Kind::Key:
+        if (const auto press = KeyInput::parse(rest)) {
+            command.key = *press;
+            return std::nullopt;
+        }
+        return usage +
+               " (Escape, Back, PageDown, PageUp, Space, Up, Down, Home or End, each may follow \"Shift+\")";
     case ScriptCommand::Kind::DragNode: {
         const std::string_view secondsWord = lastWord(rest);
         const std::string_view dyWord = lastWord(rest);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ui/KeyInput.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,7 +9,8 @@
 
 // One line of an input script: `<t> <command> <args>`, where t is in seconds
 // of game time since launch and coordinates are canvas design units (1080
-// wide) from the top-left corner.
+// wide) from the canvas's top-left corner (in a window wider than the phone's
+// shape, the canvas is the column at its centre).
 struct ScriptCommand {
     enum class Kind {
         Tap,
@@ -26,6 +29,7 @@ struct ScriptCommand {
         ReleaseNode,
         DragNode,
         Tree,
+        Key,
     };
 
     int line = 0;
@@ -42,6 +46,8 @@ struct ScriptCommand {
     // tapnode, pressnode, releasenode, dragnode: node names joined by "/",
     // which name the nodes whose full path ends with them.
     std::string path;
+    // key: the key pressed.
+    KeyPress key;
 };
 
 struct ParsedScript {

@@ -6,6 +6,7 @@
 #include "engine/device/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/KeyInput.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,13 +19,18 @@ constexpr int kTouch = 0;
 // lengths that do not add up exactly still run a command on its frame.
 constexpr double kTimeEpsilon = 1e-6;
 
-// Design units from the top-left corner to screen pixels from the top-left corner.
-float pixels(float units) {
-    return units * float(Screen::width()) / Canvas::designWidth;
+// Design units from the canvas's top-left corner to screen pixels from the
+// screen's top-left corner; a screen wider than the phone's shape has the
+// canvas in a column at its centre.
+Vec2 pixels(float x, float y) {
+    const Canvas::Fit fit = Canvas::fitFor(Screen::width(), Screen::height());
+    return {(x + fit.left) * fit.scale, y * fit.scale};
 }
 
-Vec2 pixels(float x, float y) {
-    return {pixels(x), pixels(y)};
+// A distance, which the column's place does not change.
+Vec2 distance(float x, float y) {
+    const float scale = Canvas::fitFor(Screen::width(), Screen::height()).scale;
+    return {x * scale, y * scale};
 }
 
 } // namespace
@@ -98,9 +104,12 @@ void ScriptPlayer::run(const ScriptCommand& command, Engine& engine) {
         break;
     case ScriptCommand::Kind::DragNode:
         if (const auto centre = nodeCentre(command, engine)) {
-            const Vec2 by = pixels(command.x2, command.y2);
+            const Vec2 by = distance(command.x2, command.y2);
             startDrag(command, *centre, {centre->x + by.x, centre->y + by.y});
         }
+        break;
+    case ScriptCommand::Kind::Key:
+        KeyInput::press(command.key);
         break;
     case ScriptCommand::Kind::Tree:
         if (DeviceStatus written = UiTreeDump::write(engine, command.text); !written.ok()) {

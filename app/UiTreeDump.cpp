@@ -48,7 +48,7 @@ std::string laidOutText(const Text& text) {
 
 Json canvasRect(const RectTransform& rect, const Canvas& canvas) {
     const Rect world = rect.worldRect();
-    return {{"x", rounded(world.x)},
+    return {{"x", rounded(world.x - canvas.left())},
             {"y", rounded(canvas.size().y - world.yMax())},
             {"width", rounded(world.width)},
             {"height", rounded(world.height)}};
@@ -93,14 +93,17 @@ void describeSubtree(const Node& node, Json& nodes) {
 namespace UiTreeDump {
 
 Json describe(const Engine& engine) {
-    const float scale = float(Screen::width()) / Canvas::designWidth;
+    const Canvas::Fit fit = Canvas::fitFor(Screen::width(), Screen::height());
     Json nodes = Json::array();
     for (size_t i = 0; i < engine.rootCount(); ++i)
         describeSubtree(*engine.root(i), nodes);
-    return {
-        {"screen", {{"width", Screen::width()}, {"height", Screen::height()}}},
-        {"canvas", {{"width", rounded(Canvas::designWidth)}, {"height", rounded(Screen::height() / scale)}}},
-        {"nodes", std::move(nodes)}};
+    return {{"screen", {{"width", Screen::width()}, {"height", Screen::height()}}},
+            {"canvas",
+             {{"width", rounded(Canvas::designWidth)},
+              {"height", rounded(Screen::height() / fit.scale)},
+              {"left", rounded(fit.left)},
+              {"scale", rounded(fit.scale * 10000) / 10000}}},
+            {"nodes", std::move(nodes)}};
 }
 
 DeviceStatus write(const Engine& engine, const std::filesystem::path& file) {

@@ -1,4 +1,5 @@
 #include "app/AppStartup.h"
+#include "app/Backdrop.h"
 #include "app/CommandLine.h"
 #include "app/DesktopWindow.h"
 #include "app/InputScript.h"
@@ -158,8 +159,10 @@ int runApp(Engine& engine, const Options& options) {
             return 1;
         }
         headless = std::move(created.value());
+        headless->setClearColor(backdropColor);
     } else {
-        auto opened = DesktopWindow::open(options.windowWidth, options.windowHeight);
+        auto opened = DesktopWindow::open(
+            {options.windowWidth, options.windowHeight, options.windowGiven, options.dataDir});
         if (!opened.ok()) {
             std::fprintf(stderr, "velnor: %s (use --headless to run without a display)\n",
                          opened.error().message.c_str());

@@ -48,9 +48,10 @@ Color CToolsUtil::parseColorWithoutAlpha(uint32_t v) {
     return Color(channel(16), channel(8), channel(0), 1.0f);
 }
 
-void CToolsUtil::GotoEmail(std::string_view toMail, std::string_view subject, std::string_view content) {
+void CToolsUtil::GotoEmail(std::string_view toMail, std::string_view subject, std::string_view content,
+                           std::function<void()> onFailed) {
     const std::string uri = mailtoUri(toMail, subject, content);
     Debug::Log(fmt::format("Tomail: {}", uri));
     // The opener logs a refusal or a failure to start itself.
-    (void)UrlOpener::open(uri);
+    (void)UrlOpener::open(uri, std::move(onFailed));
 }

@@ -3,6 +3,7 @@
 #include "engine/ui/Geometry.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,7 @@ public:
     // Opens the mail application with a new message: hands the URL opener
     // "mailto:<to>?subject=<subject>&body=<content>" with every part
     // percent-encoded, so that no part can add fields to the others.
-    static void GotoEmail(std::string_view toMail, std::string_view subject, std::string_view content);
+    // `onFailed` runs when no mail program could take the message.
+    static void GotoEmail(std::string_view toMail, std::string_view subject, std::string_view content,
+                          std::function<void()> onFailed = {});
 };

@@ -1,5 +1,6 @@
 #include "engine/device/UrlOpener.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 #include <cerrno>
@@ -11,12 +12,30 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 std::mutex s_mutex;
 std::function<void(const std::string&)> s_recorder;
 std::string s_command = UrlOpener::defaultCommand;
+// Failures reported by waiter threads, run by the engine's next frame.
+std::vector<UrlOpener::OnFailed> s_failed;
+
+// Hands the failures over to the main thread, once per frame.
+struct FailureDelivery {
+    explicit FailureDelivery(Engine& engine) {
+        engine.addSystem(FramePhase::Input, [] {
+            std::vector<UrlOpener::OnFailed> due;
+            {
+                std::lock_guard lock(s_mutex);
+                due.swap(s_failed);
+            }
+            for (const auto& failed : due)
+                failed();
+        });
+    }
+};
 
 std::string_view refusalReason(std::string_view url) {
     if (url.empty()) {
@@ -34,11 +53,19 @@ std::string_view refusalReason(std::string_view url) {
 // Each spawned process gets its own waiter thread that waits for exactly that
 // pid. Waiting for any child (or ignoring SIGCHLD) would also reap children
 // that other parts of the process spawn and wait for themselves.
-void reapInBackground(pid_t pid) {
+void reapInBackground(pid_t pid, const std::string& command, UrlOpener::OnFailed onFailed) {
     try {
-        std::thread([pid] {
+        std::thread([pid, command, onFailed = std::move(onFailed)] {
             int status = 0;
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                return;
+            Debug::LogError(fmt::format("UrlOpener: {} could not open the URL (status {})", command,
+                                        WIFEXITED(status) ? WEXITSTATUS(status) : -1));
+            if (onFailed) {
+                std::lock_guard lock(s_mutex);
+                s_failed.push_back(onFailed);
             }
         }).detach();
     } catch (const std::system_error& error) {
@@ -47,7 +74,7 @@ void reapInBackground(pid_t pid) {
     }
 }
 
-DeviceStatus spawn(const std::string& command, const std::string& url) {
+DeviceStatus spawn(const std::string& command, const std::string& url, UrlOpener::OnFailed onFailed) {
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     // The opener must not inherit signals that the app blocks or ignores.
@@ -66,13 +93,13 @@ DeviceStatus spawn(const std::string& command, const std::string& url) {
         return DeviceError{fmt::format("Cannot start {} to open a URL: {}", command,
                                        std::generic_category().message(error))};
     }
-    reapInBackground(pid);
+    reapInBackground(pid, command, std::move(onFailed));
     return {};
 }
 
 } // namespace
 
-DeviceStatus UrlOpener::open(std::string_view url) {
+DeviceStatus UrlOpener::open(std::string_view url, OnFailed onFailed) {
     if (const std::string_view reason = refusalReason(url); !reason.empty()) {
         Debug::LogError(fmt::format("UrlOpener: refusing to open a URL: {}", reason));
         return DeviceError{std::string(reason)};
@@ -86,9 +113,13 @@ DeviceStatus UrlOpener::open(std::string_view url) {
         recorder(std::string(url));
         return {};
     }
-    DeviceStatus status = spawn(command, std::string(url));
+    if (onFailed && Engine::hasInstance())
+        Engine::instance().service<FailureDelivery>();
+    DeviceStatus status = spawn(command, std::string(url), onFailed);
     if (!status.ok()) {
         Debug::LogError(status.error().message);
+        if (onFailed)
+            onFailed();
     }
     return status;
 }

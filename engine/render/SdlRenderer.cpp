@@ -43,22 +43,47 @@ DeviceResult<std::unique_ptr<SdlRenderer>> SdlRenderer::createHeadless(int width
     return renderer;
 }
 
-DeviceResult<std::unique_ptr<SdlRenderer>> SdlRenderer::openWindow(const std::string& title, int width,
-                                                                   int height) {
+DeviceResult<std::unique_ptr<SdlRenderer>> SdlRenderer::openWindow(const WindowSpec& spec) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return sdlError("cannot open a window");
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (spec.requireDisplay && (driver == "offscreen" || driver == "dummy")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return DeviceError{"there is no display to open a window on: SDL's video driver is \"" + driver +
+                           "\""};
+    }
+    // Hidden until it holds its first picture, so it never shows uncleared.
+    SDL_Window* window = SDL_CreateWindow(
+        spec.title.c_str(), spec.x.value_or(SDL_WINDOWPOS_CENTERED), spec.y.value_or(SDL_WINDOWPOS_CENTERED),
+        spec.width, spec.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window) {
         DeviceError error = sdlError("cannot open a window");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return error;
     }
-    std::unique_ptr<SdlRenderer> renderer(new SdlRenderer(Mode::Window, window, true, width, height));
+    if (spec.minWidth > 0 && spec.minHeight > 0)
+        SDL_SetWindowMinimumSize(window, spec.minWidth, spec.minHeight);
+    std::unique_ptr<SdlRenderer> renderer(
+        new SdlRenderer(Mode::Window, window, true, spec.width, spec.height));
     renderer->m_videoStarted = true;
     if (DeviceStatus status = renderer->createBackend(); !status.ok())
         return status.error();
+    renderer->setClearColor(spec.background);
+    renderer->showBlank();
+    SDL_ShowWindow(window);
+    renderer->showBlank();
     return renderer;
+}
+
+void SdlRenderer::showBlank() {
+    SDL_SetRenderTarget(m_renderer, nullptr);
+    SDL_SetRenderDrawColor(m_renderer, static_cast<Uint8>(m_clearColor.r * 255),
+                           static_cast<Uint8>(m_clearColor.g * 255), static_cast<Uint8>(m_clearColor.b * 255),
+                           255);
+    SDL_RenderClear(m_renderer);
+    SDL_RenderPresent(m_renderer);
+    if (m_target)
+        SDL_SetRenderTarget(m_renderer, m_target);
 }
 
 DeviceResult<std::unique_ptr<SdlRenderer>> SdlRenderer::attachToWindow(SDL_Window* window) {

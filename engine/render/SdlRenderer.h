@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,8 +31,23 @@ class Texture;
 class SdlRenderer final : public Renderer {
 public:
     static DeviceResult<std::unique_ptr<SdlRenderer>> createHeadless(int width, int height);
-    static DeviceResult<std::unique_ptr<SdlRenderer>> openWindow(const std::string& title, int width,
-                                                                 int height);
+    // Where and how a window opens.
+    struct WindowSpec {
+        std::string title;
+        int width = 0;
+        int height = 0;
+        // Screen coordinates of its top-left corner; centred when absent.
+        std::optional<int> x, y;
+        int minWidth = 0;
+        int minHeight = 0;
+        // The first picture the window shows, before anything is drawn.
+        Color background = Color::black();
+        // SDL's stand-in drivers that show nothing ("offscreen", "dummy") are
+        // refused unless this is false: a user would see no window.
+        bool requireDisplay = true;
+    };
+    // Fails when there is no display.
+    static DeviceResult<std::unique_ptr<SdlRenderer>> openWindow(const WindowSpec& spec);
     // Draws into a window the caller owns, which must outlive the renderer.
     static DeviceResult<std::unique_ptr<SdlRenderer>> attachToWindow(SDL_Window* window);
 
@@ -96,6 +112,8 @@ private:
     void readTarget(Picture& out);
     void writeTarget(const Picture& picture);
     void showTarget();
+    // Clears the window to the clear colour and shows it.
+    void showBlank();
 
     Mode m_mode;
     SDL_Window* m_window;

@@ -15,6 +15,7 @@ std::vector<FontLibrary::Entry> FontLibrary::standardEntries() {
         {"serif-bold", "/usr/share/fonts/truetype/noto/NotoSerif-Bold.ttf"},
         {"sans", "/usr/share/fonts/opentype/inter/Inter-Regular.otf"},
         {"sans-bold", "/usr/share/fonts/opentype/inter/Inter-Bold.otf"},
+        {"sans-semibold", "/usr/share/fonts/opentype/inter/Inter-SemiBold.otf"},
     };
 }
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 // Named fonts. The process-wide library knows "serif" (chapter text),
-// "sans" (interface) and their bold variants "serif-bold" and "sans-bold".
+// "sans" (interface), their bold variants "serif-bold" and "sans-bold", and
+// "sans-semibold" for titles.
 // A name whose file is missing falls back to a font that is present, with one
 // error line; when no file exists at all, the empty font is used. Like the
 // fonts it hands out, a library is used from the main thread only.

@@ -17,9 +17,23 @@ Canvas* Canvas::of(const Node* node) {
     return node ? node->getComponentInParent<Canvas>() : nullptr;
 }
 
+Canvas::Fit Canvas::fitFor(int screenWidth, int screenHeight) {
+    const float width = static_cast<float>(screenWidth);
+    const float height = static_cast<float>(screenHeight);
+    if (width * designHeight <= height * designWidth)
+        return {width / designWidth, 0};
+    const float scale = height / designHeight;
+    return {scale, (width / scale - designWidth) / 2};
+}
+
 float Canvas::scaleFactor() const {
     fitToScreen();
-    return m_scale;
+    return m_fit.scale;
+}
+
+float Canvas::left() const {
+    fitToScreen();
+    return m_fit.left;
 }
 
 Vec2 Canvas::size() const {
@@ -41,14 +55,14 @@ void Canvas::fitToScreen() const {
     if (m_fittedScreenVersion == Screen::version())
         return;
     m_fittedScreenVersion = Screen::version();
-    m_scale = static_cast<float>(Screen::width()) / designWidth;
+    m_fit = fitFor(Screen::width(), Screen::height());
     RectTransform* rect = RectTransform::of(node());
     if (!rect)
         return;
     rect->setAnchors({0, 0}, {0, 0});
     rect->setPivot({0, 0});
-    rect->setAnchoredPosition({0, 0});
-    rect->setSizeDelta({designWidth, static_cast<float>(Screen::height()) / m_scale});
+    rect->setAnchoredPosition({m_fit.left, 0});
+    rect->setSizeDelta({designWidth, static_cast<float>(Screen::height()) / m_fit.scale});
 }
 
 void Canvas::Awake() {

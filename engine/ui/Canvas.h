@@ -9,11 +9,18 @@
 class Node;
 class RectTransform;
 
-// The root of a UI tree. Its design size is 1080 x 1920 units, fitted to the
-// screen by one uniform scale (screen width in pixels / 1080), so the whole
-// design width is visible and the height in units follows the screen's shape.
-// The canvas node's RectTransform covers the canvas with its pivot at the
-// bottom-left corner, which is the world origin.
+// The root of a UI tree. Its design size is 1080 x 1920 units, the phone's
+// shape, fitted to the screen by one uniform scale so that the whole design
+// width is visible. A screen of the phone's shape or taller is fitted by its
+// width (pixels / 1080), and the height in units follows the screen's shape. A
+// screen wider than the phone's shape is fitted by its height (pixels / 1920):
+// the canvas is a 1080 x 1920 column centred between two side bands that no
+// UI covers.
+//
+// World units are canvas units measured from the screen's bottom-left corner,
+// y up. The canvas node's RectTransform covers the column, with its pivot at
+// the column's bottom-left corner, which is `left()` units from the screen's
+// left edge (0 unless the screen is wider than the phone's shape).
 class Canvas final : public Component {
 public:
     static constexpr float designWidth = 1080;
@@ -24,11 +31,21 @@ public:
     // The canvas a node is drawn on: the nearest Canvas up from the node.
     static Canvas* of(const Node* node);
 
+    // How a screen of this size in pixels is fitted: pixels per unit, and the
+    // column's distance from the screen's left edge in units.
+    struct Fit {
+        float scale = 1;
+        float left = 0;
+    };
+    static Fit fitFor(int screenWidth, int screenHeight);
+
     // Screen pixels per canvas unit.
     float scaleFactor() const;
     // The canvas size in units: 1080 wide, screen height / scale high.
     Vec2 size() const;
-    // Screen pixels (top-left origin, y down) to canvas units (y up), and back.
+    // The column's left edge in world units.
+    float left() const;
+    // Screen pixels (top-left origin, y down) to world units (y up), and back.
     Vec2 screenToCanvas(Vec2 pixels) const;
     Vec2 canvasToScreen(Vec2 units) const;
 
@@ -42,5 +59,5 @@ protected:
 
 private:
     mutable uint64_t m_fittedScreenVersion = 0;
-    mutable float m_scale = 1;
+    mutable Fit m_fit;
 };

@@ -178,7 +178,7 @@ TEST(ScriptedRun, NodeCommandsTapAndDragNodesAtAnyWindowShape) {
     const Json start = readTree(folder / "start.json");
     const Json scrolled = readTree(folder / "scrolled.json");
     ASSERT_TRUE(start.is_object() && scrolled.is_object());
-    EXPECT_EQ(start["canvas"], (Json{{"width", 1080}, {"height", 2400}}));
+    EXPECT_EQ(start["canvas"], (Json{{"width", 1080}, {"height", 2400}, {"left", 0}, {"scale", 0.5}}));
     const Json* toggleBefore = activeNode(start, "Header/DarkRows");
     const Json* toggleAfter = activeNode(scrolled, "Header/DarkRows");
     const Json* scroll = activeNode(start, "TestScroll/Scroll");
@@ -245,6 +245,80 @@ TEST(ScriptedRun, ExampleHallWalkOpensEachPanel) {
     const Json terms = readTree(folder / "terms.json");
     EXPECT_TRUE(activeNode(terms, "UIHall/side_bar"));
     EXPECT_TRUE(activeNode(terms, "terms_panel")) << terms.dump();
+}
+
+// Without a display a window would run unseen: velnor says so, names the
+// way to run without one, and stops at once.
+TEST(DesktopRun, RefusesToRunWithoutADisplay) {
+    for (const char* driver : {"dummy", "offscreen"}) {
+        SCOPED_TRACE(driver);
+        TempFolder folder;
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        std::string errors;
+        const int status = runVelnor(folder, {"--seconds", "60"}, errors);
+        unsetenv("SDL_VIDEODRIVER");
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(errors.find("no display"), std::string::npos) << errors;
+        EXPECT_NE(errors.find("--headless"), std::string::npos) << errors;
+    }
+}
+
+// In a landscape window the screens stand in a phone-shaped column at its
+// centre: every control of the hall, its detail sheet, side menu and panels
+// lies inside the window, and a tap at a tree's coordinates reaches the node.
+TEST(ScriptedRun, LandscapeWindowKeepsEveryControlInside) {
+    TempFolder folder;
+    writeBytes(folder / "script.txt", "3.5 tree hall.json\n"
+                                      "3.6 tap 200 560\n"
+                                      "4.2 tree detail.json\n"
+                                      "4.3 key Escape\n"
+                                      "4.5 tapnode btn_sidebar\n"
+                                      "5.0 tree menu.json\n"
+                                      "5.1 tapnode side_bar/Menu/btn_terms\n"
+                                      "5.5 tree terms.json\n"
+                                      "5.6 key Escape\n"
+                                      "5.7 tapnode side_bar/Menu/btn_about\n"
+                                      "6.1 tree about.json\n"
+                                      "6.2 quit\n");
+    std::string errors;
+    ASSERT_EQ(runVelnor(folder, {"--headless", "--window", "1280x720", "--input", "script.txt"}, errors), 0)
+        << errors;
+    const auto isControl = [](const std::string& name) {
+        for (const char* control : {"btn_", "Close", "AutoUnlock", "expand_arrow", "terms_panel_btn_"})
+            if (name.starts_with(control))
+                return true;
+        return false;
+    };
+    for (const char* file : {"hall.json", "detail.json", "menu.json", "terms.json", "about.json"}) {
+        SCOPED_TRACE(file);
+        const Json tree = readTree(folder / file);
+        ASSERT_TRUE(tree.is_object());
+        const Json& canvas = tree["canvas"];
+        const double scale = canvas["scale"], left = canvas["left"];
+        // The column is centred and as high as the window.
+        EXPECT_NEAR((left * 2 + 1080) * scale, 1280, 1);
+        EXPECT_NEAR(double(canvas["height"]) * scale, 720, 1);
+        int controls = 0;
+        for (const Json& node : tree["nodes"]) {
+            const std::string path = node["path"];
+            // Rows scrolled out of the list's view are reached by scrolling.
+            if (node["active"] != true || !node.contains("rect") || !isControl(node["name"]) ||
+                path.find("book_scroll_content") != std::string::npos)
+                continue;
+            ++controls;
+            const Json& rect = node["rect"];
+            const double x = rect["x"], y = rect["y"], width = rect["width"], height = rect["height"];
+            EXPECT_GE(x, 0) << path;
+            EXPECT_GE(y, 0) << path;
+            EXPECT_LE(x + width, 1080) << path;
+            EXPECT_LE(y + height, double(canvas["height"])) << path;
+        }
+        EXPECT_GE(controls, 2);
+    }
+    EXPECT_TRUE(activeNode(readTree(folder / "detail.json"), "book_detail_panel/Sheet/Header/Close"));
+    EXPECT_TRUE(activeNode(readTree(folder / "terms.json"), "terms_panel/Card/Head/Close"));
+    EXPECT_TRUE(activeNode(readTree(folder / "about.json"), "about/Card/Close"));
+    EXPECT_FALSE(activeNode(readTree(folder / "about.json"), "terms_panel/Card/Head/Close"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/res/ComponentRegistry.h"
+#include "engine/ui/KeyInput.h"
 #include "engine/ui/Text.h"
 #include "ui/framework/BoxedText.h"
 #include "ui/framework/UIManager.h"
@@ -44,4 +45,14 @@ void UIAlert::doAction() {
     if (action)
         action();
     CloseUI();
+}
+
+bool UIAlert::OnKey(const KeyPress& press) {
+    if (!press.isBack())
+        return true;
+    if (showCancel)
+        CloseUI();
+    else
+        doAction();
+    return true;
 }

@@ -30,4 +30,7 @@ public:
     void ShowUI(const Args& paramArr, std::function<void()> callback) override;
     // Runs the confirm action, then closes the alert.
     void doAction();
+    // The alert is modal: it takes every key. Back is its Cancel, or its one
+    // button when it has no Cancel.
+    bool OnKey(const KeyPress& press) override;
 };

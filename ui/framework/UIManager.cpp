@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/res/ComponentRegistry.h"
+#include "engine/ui/KeyInput.h"
 #include "ui/framework/MonoExtension.h"
 #include "ui/framework/ResLoader.h"
 #include "ui/framework/UIPrefabDic.h"
@@ -75,7 +76,37 @@ UIWindow* create(std::string_view windowClass, const ComponentClass* componentCl
     return window;
 }
 
+// The node's place in draw order: its sibling indices from its root down.
+// A node drawn later compares greater.
+std::vector<int> drawPlace(const Node* node) {
+    std::vector<int> place;
+    for (; node; node = node->parent())
+        place.push_back(node->siblingIndex());
+    std::ranges::reverse(place);
+    return place;
+}
+
 } // namespace
+
+std::vector<Ref<UIWindow>> UIManager::TopmostFirst() {
+    forgetDestroyed(s_lisWindows);
+    std::vector<std::pair<std::vector<int>, UIWindow*>> shown;
+    for (const Ref<UIWindow>& window : s_lisWindows)
+        if (window->node()->activeInHierarchy())
+            shown.emplace_back(drawPlace(window->node()), window.get());
+    std::ranges::stable_sort(shown, [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<Ref<UIWindow>> windows;
+    for (const auto& [place, window] : shown)
+        windows.emplace_back(window);
+    return windows;
+}
+
+void UIManager::HandleKey(const KeyPress& press) {
+    // Closing a window takes it off the list; the order was taken before.
+    for (const Ref<UIWindow>& window : TopmostFirst())
+        if (window && window->node()->activeInHierarchy() && window->OnKey(press))
+            return;
+}
 
 UIWindow* UIManager::OpenUI(std::string_view windowClass, const Args& paramArr, Callback callback,
                             Node* parentLayer) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 class Node;
+struct KeyPress;
 
 // Opens windows by class, at most one of a class at a time, and closes them.
 //
@@ -57,6 +58,11 @@ public:
         CloseUI(typeid(T));
     }
     static void CloseUI(std::type_index windowType);
+
+    // The open windows that are shown, the one drawn on top first.
+    static std::vector<Ref<UIWindow>> TopmostFirst();
+    // Offers a key press to the shown windows, topmost first, until one uses it.
+    static void HandleKey(const KeyPress& press);
 
     // The open windows in the order they were opened, and the closed windows
     // kept hidden, at most one per class. Windows destroyed by other means

@@ -3,7 +3,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/KeyInput.h"
 #include "ui/framework/ResLoader.h"
+#include "ui/framework/UIManager.h"
 
 #include <string>
 
@@ -24,6 +26,7 @@ void UIRoot::Init() {
     if (!root)
         return;
     root->dontDestroyOnLoad();
+    KeyInput::setHandler(&UIManager::HandleKey);
     m_BottomCanvas = findPart(*root, "Canvas/Fit/Low");
     m_MidCanvas = findPart(*root, "Canvas/Fit/Middle");
     m_TopCanvas = findPart(*root, "Canvas/Fit/High");

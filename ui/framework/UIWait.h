@@ -13,6 +13,9 @@ public:
 
     Ref<Node> icon;
 
+    // Blocks keys as it blocks touches, Back included: the wait ends itself.
+    bool OnKey(const KeyPress&) override { return true; }
+
 protected:
     void Update() override;
 };

@@ -1,6 +1,7 @@
 #include "ui/framework/UIWindow.h"
 
 #include "engine/res/ComponentRegistry.h"
+#include "engine/ui/KeyInput.h"
 #include "ui/framework/EvtDispatcher.h"
 #include "ui/framework/UIManager.h"
 
@@ -13,6 +14,15 @@ void UIWindow::ShowUI(const Args&, std::function<void()>) {}
 
 void UIWindow::CloseUI() {
     UIManager::CloseUI(typeid(*this));
+}
+
+bool UIWindow::OnKey(const KeyPress& press) {
+    return press.isBack() && OnBack();
+}
+
+bool UIWindow::OnBack() {
+    CloseUI();
+    return true;
 }
 
 void UIWindow::RegisterEvent(EvtType type, EvtDispatcherLite::Handler handler) {

@@ -5,6 +5,8 @@
 #include "ui/framework/CanvasLevel.h"
 #include "ui/framework/EvtDispatcherLite.h"
 
+struct KeyPress;
+
 #include <functional>
 #include <map>
 
@@ -29,6 +31,15 @@ public:
     virtual void ShowUI(const Args& paramArr, std::function<void()> callback);
     // Closes the first open window of this window's exact class.
     void CloseUI();
+    // A key press while this window is the topmost open one; true when the
+    // window used it. A window that declines passes the press to the open
+    // window beneath it. The base sends Escape and Back to OnBack and declines
+    // every other key.
+    virtual bool OnKey(const KeyPress& press);
+    // Escape or Back: closes what is topmost in the window, or the window
+    // itself, as its close button would; false when there is nothing to close.
+    // The base closes the window.
+    virtual bool OnBack();
     // Registers the handler with the shared dispatcher, at most one per event
     // type: a type this window already holds registers nothing.
     void RegisterEvent(EvtType type, EvtDispatcherLite::Handler handler);

@@ -30,6 +30,7 @@
 #include "platform/Native.h"
 #include "ui/framework/BoxedText.h"
 #include "ui/framework/MonoExtension.h"
+#include "ui/framework/OpenFailed.h"
 #include "ui/framework/UIManager.h"
 #include "ui/framework/UiSettings.h"
 #include "ui/framework/WindowParts.h"
@@ -107,7 +108,9 @@ void UIHall::fillBooks() {
         Image* pic = kit->pic.get();
         if (auto cover = pic ? Resources::loadSprite(book->coverName) : nullptr)
             pic->setSprite(std::move(cover));
-        WindowParts::setText(kit->bookName, book->name);
+        // Long titles end with "…" rather than running out of their box.
+        if (Text* title = kit->bookName.get())
+            SetTextWithEllipsis(title, book->name);
         const bool cut = kit->desc && SetTextWithEllipsis(kit->desc.get(), book->desc);
         WindowParts::setShown(kit->expand_arrow, cut);
         WindowParts::setShown(kit->shrink_arrow, false);
@@ -240,20 +243,45 @@ void UIHall::OnBtnClick(PointerEvent& event) {
     } else if (pressed == btn_about.get()) {
         WindowParts::setShown(about, true);
     } else if (pressed == mask.get()) {
-        WindowParts::setShown(mask, false);
-        SliderAction(side_bar.get(), false, [bar = side_bar] { WindowParts::setShown(bar, false); });
+        closeSideBar();
     } else if (pressed == terms_panel_btn_terms.get()) {
         openPage(UiSettings::licenseUrl);
     } else if (pressed == terms_panel_btn_privacy.get()) {
         openPage(UiSettings::privacyUrl);
     } else if (pressed == btn_feedback.get()) {
-        CToolsUtil::GotoEmail(UiSettings::supportEmail, feedbackSubject, "");
+        CToolsUtil::GotoEmail(UiSettings::supportEmail, feedbackSubject, "",
+                              OpenFailed::mail(UiSettings::supportEmail));
     }
 }
 
+bool UIHall::OnBack() {
+    const auto shown = [](const Ref<Node>& part) { return part && part->activeSelf(); };
+    // Drawn over one another in this order, the topmost first.
+    for (const Ref<Node>* panel : {&about, &terms_panel}) {
+        if (shown(*panel)) {
+            WindowParts::setShown(*panel, false);
+            return true;
+        }
+    }
+    if (shown(mask)) {
+        closeSideBar();
+        return true;
+    }
+    if (shown(book_detail_panel)) {
+        WindowParts::setShown(book_detail_panel, false);
+        return true;
+    }
+    return false;
+}
+
+void UIHall::closeSideBar() {
+    WindowParts::setShown(mask, false);
+    SliderAction(side_bar.get(), false, [bar = side_bar] { WindowParts::setShown(bar, false); });
+}
+
 void UIHall::openPage(const char* address) {
-    // The opener logs a refusal or a failure to start itself.
-    (void)UrlOpener::open(address);
+    // The opener logs a refusal or a failure itself; the user is told of a failure.
+    (void)UrlOpener::open(address, OpenFailed::page(address));
 }
 
 void UIHall::openReader(const std::shared_ptr<Book>& book) {

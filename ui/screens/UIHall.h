@@ -65,6 +65,9 @@ public:
     // The change handler of the detail panel's auto-unlock switch.
     void OnCoverAutoUnlock(Toggle* toggle);
     void OnBtnClick(PointerEvent& event);
+    // Closes the topmost of the about panel, the terms panel, the side menu
+    // and the detail panel; with none of them open there is nothing to close.
+    bool OnBack() override;
 
     void OnMoneyChange(int key, const Args& param);
     // param[0]: the seconds left until the next free tickets (int64_t).
@@ -91,6 +94,7 @@ private:
     void refreshDetailLayout(const CoverKit& panel);
     void fillCategories(const Book& book, const CoverKit& panel);
     void openPage(const char* address);
+    void closeSideBar();
     // The distance that takes the panel just off the left edge: its canvas's
     // width in UI units, whatever the screen's size in pixels.
     static float slideWidth(const Node* panel);

@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "ui/framework/BoxedText.h"
+#include "ui/framework/OpenFailed.h"
 #include "ui/framework/UiSettings.h"
 #include "ui/widgets/Touch.h"
 
@@ -75,7 +76,8 @@ void UIStart::OnBtnClick(PointerEvent& event) {
     Node* pressed = event.pointerPress.get();
     Debug::Log("点击了按钮" + (pressed ? pressed->name() : std::string()));
     if (pressed && pressed == btn_feedback.get())
-        CToolsUtil::GotoEmail(UiSettings::supportEmail, feedbackSubject, "");
+        CToolsUtil::GotoEmail(UiSettings::supportEmail, feedbackSubject, "",
+                              OpenFailed::mail(UiSettings::supportEmail));
 }
 
 void UIStart::OnDestroy() {

@@ -33,6 +33,8 @@ public:
 
     void OnPercentChange(int key, const Args& param);
     void OnBtnClick(PointerEvent& event);
+    // Loading cannot be closed.
+    bool OnBack() override { return false; }
 
 protected:
     void Start() override;

@@ -286,7 +286,13 @@ TEST(SdlRendererWindow, DrawsPresentsAndReadsBack) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     Engine engine;
-    auto opened = SdlRenderer::openWindow("test", 200, 100);
+    // The window's first picture is its background, before anything is drawn.
+    SdlRenderer::WindowSpec spec;
+    spec.title = "test";
+    spec.width = 100;
+    spec.height = 200;
+    spec.requireDisplay = false;
+    auto opened = SdlRenderer::openWindow(spec);
     if (!opened.ok())
         GTEST_SKIP() << opened.error().message;
     SdlRenderer& window = *opened.value();
@@ -303,8 +309,23 @@ TEST(SdlRendererWindow, DrawsPresentsAndReadsBack) {
     window.present();
     const auto picture = window.readPixels();
     ASSERT_TRUE(picture.ok()) << picture.error().message;
-    EXPECT_EQ(picture.value().pixel(10, 50), (Rgba{0, 0, 255, 255}));
-    EXPECT_EQ(picture.value().pixel(190, 50), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(picture.value().pixel(10, 100), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(picture.value().pixel(90, 100), (Rgba{0, 0, 0, 255}));
+}
+
+// Without a display SDL falls back to drivers that show nothing; a window
+// there would run unseen, so it is refused.
+TEST(SdlRendererWindow, RefusesDriversThatShowNothing) {
+    for (const char* driver : {"dummy", "offscreen"}) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        SdlRenderer::WindowSpec spec;
+        spec.width = 200;
+        spec.height = 100;
+        auto opened = SdlRenderer::openWindow(spec);
+        ASSERT_FALSE(opened.ok()) << driver;
+        EXPECT_NE(opened.error().message.find(std::string("\"") + driver + "\""), std::string::npos)
+            << opened.error().message;
+    }
 }
 
 TEST(SdlRendererErrors, RefusesAnEmptyPicture) {

@@ -247,6 +247,8 @@ struct CanvasCase {
     int width, height;
     float scale;
     Vec2 size;
+    // Where the column starts, in units from the screen's left edge.
+    float left = 0;
 };
 
 class CanvasFit : public ::testing::TestWithParam<CanvasCase> {};
@@ -258,14 +260,18 @@ TEST_P(CanvasFit, ShowsTheWholeDesignWidth) {
     Canvas* canvas = Canvas::create();
     EXPECT_FLOAT_EQ(canvas->scaleFactor(), c.scale);
     EXPECT_EQ(canvas->size(), c.size);
-    expectCorners(RectTransform::of(canvas->node())->worldCorners(), box(0, 0, c.size.x, c.size.y));
+    EXPECT_NEAR(canvas->left(), c.left, 1e-3f);
+    expectCorners(RectTransform::of(canvas->node())->worldCorners(),
+                  box(c.left, 0, c.left + c.size.x, c.size.y));
+    // The column is centred: as much screen is left of it as right of it.
+    EXPECT_NEAR(c.left * 2 + c.size.x, c.width / c.scale, 1e-2f);
 
-    // The screen's top-left pixel is the canvas's top-left corner; y flips.
+    // The screen's top-left pixel is the world's top-left corner; y flips.
     const Vec2 topLeft = canvas->screenToCanvas({0, 0});
     EXPECT_NEAR(topLeft.y, c.size.y, 1e-3f);
     const Vec2 pixel{static_cast<float>(c.width) / 4, static_cast<float>(c.height) / 8};
     const Vec2 units = canvas->screenToCanvas(pixel);
-    EXPECT_NEAR(units.x, 270, 1e-3f);
+    EXPECT_NEAR(units.x, c.width / c.scale / 4, 1e-3f);
     EXPECT_NEAR(units.y, c.size.y * 7 / 8, 1e-2f);
     const Vec2 back = canvas->canvasToScreen(units);
     EXPECT_NEAR(back.x, pixel.x, 1e-3f);
@@ -276,7 +282,11 @@ INSTANTIATE_TEST_SUITE_P(Canvas, CanvasFit,
                          ::testing::Values(CanvasCase{540, 960, 0.5f, {1080, 1920}},
                                            CanvasCase{1080, 1920, 1, {1080, 1920}},
                                            CanvasCase{1080, 2400, 1, {1080, 2400}},
-                                           CanvasCase{720, 1600, 2.0f / 3, {1080, 2400}}));
+                                           CanvasCase{720, 1600, 2.0f / 3, {1080, 2400}},
+                                           CanvasCase{720, 1280, 2.0f / 3, {1080, 1920}},
+                                           CanvasCase{1280, 720, 0.375f, {1080, 1920}, 3500.0f / 3},
+                                           CanvasCase{1920, 1080, 0.5625f, {1080, 1920}, 3500.0f / 3},
+                                           CanvasCase{1200, 1920, 1, {1080, 1920}, 60}));
 
 TEST(CanvasResize, FollowsTheScreenAndMovesStretchedChildren) {
     Screen::setSize(1080, 1920);

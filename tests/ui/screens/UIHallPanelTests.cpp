@@ -95,6 +95,8 @@ TEST_F(UIHallPanelTest, TheSwitchShowsTheSavedStateWithoutSavingOrReportingIt) {
 TEST_F(UIHallPanelTest, TheSwitchSavesAndReportsTheUsersChoice) {
     openHall();
     tap(rowOf(shortBook).pic->node());
+    // The sheet rises into place before its switch is on screen.
+    step(30);
     sdk.events.clear();
     Node* autoUnlock = panel().check_auto_unlock->node();
 

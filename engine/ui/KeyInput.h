@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+// The keys the app acts on, from the keyboard or a phone's Back button.
+enum class Key {
+    Escape,
+    Back,
+    PageDown,
+    PageUp,
+    Space,
+    Up,
+    Down,
+    Home,
+    End,
+};
+
+struct KeyPress {
+    Key key = Key::Escape;
+    bool shift = false;
+
+    // Escape and the phone's Back button both ask to close what is on top.
+    bool isBack() const { return key == Key::Escape || key == Key::Back; }
+};
+
+// Key presses, queued like pointer input and handed on the next frame's input
+// step to the handler that the window layer installs. Per engine; presses
+// with no handler are dropped.
+class KeyInput {
+public:
+    using Handler = std::function<void(const KeyPress&)>;
+
+    static void press(KeyPress press);
+    static void setHandler(Handler handler);
+
+    // "Escape", "Back", "PageDown", "PageUp", "Space", "Up", "Down", "Home",
+    // "End", each optionally after "Shift+"; none for another name.
+    static std::optional<KeyPress> parse(std::string_view name);
+};
