@@ -480,13 +480,7 @@ void UIRead::OnBtnClick(PointerEvent& event) {
     if (!pressed || !m_book)
         return;
     if (pressed == btn_close.get()) {
-        SaveReadPosition();
-        EventBus::instance().send(MyEvent::UPDATE_COVER);
-        const std::shared_ptr<Chapter>& tracked = GameData::currentViewChapter;
-        AppflyerManager::ExitBook(m_book->id, closingChapterId());
-        if (tracked && tracked->id >= m_book->maxChapter && tracked->havePay)
-            AppflyerManager::ReadLast(m_book->id);
-        CloseUI();
+        closeReader();
     } else if (pressed == btn_money.get()) {
         UIManager::OpenUI("UIShop", Args{fly_to_icon, money_text});
     } else if (pressed == scroll_content.get()) {
@@ -534,4 +528,14 @@ int32_t UIRead::closingChapterId() const {
         return tracked->id;
     const int32_t saved = LocalSaveManager::getBookIntValue(m_book->id, "readChapter", 0);
     return saved > 0 ? saved : 1;
+}
+
+void UIRead::closeReader() {
+    SaveReadPosition();
+    EventBus::instance().send(MyEvent::UPDATE_COVER);
+    const std::shared_ptr<Chapter>& tracked = GameData::currentViewChapter;
+    AppflyerManager::ExitBook(m_book->id, closingChapterId());
+    if (tracked && tracked->id >= m_book->maxChapter && tracked->havePay)
+        AppflyerManager::ReadLast(m_book->id);
+    CloseUI();
 }

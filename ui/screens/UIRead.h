@@ -82,6 +82,13 @@ public:
     void ShowUI(const Args& paramArr, std::function<void()> callback) override;
 
     void OnBtnClick(PointerEvent& event);
+    // Keys page through the book (Page Down, Space and Down on by a screen less
+    // a line; Page Up, Shift+Space and Up back; Home and End), moving the text
+    // as a drag does, so tracking, saving and auto-unlock follow.
+    bool OnKey(const KeyPress& press) override;
+    // An open size or theme panel closes first; otherwise the reader closes as
+    // its close button does.
+    bool OnBack() override;
     // Bound to the scroll view's position changes: tracks the title, then
     // unlocks the tracked chapter when auto-unlock asks for it.
     void OnChapterScroll();
@@ -134,6 +141,7 @@ private:
     void setBarRest(float height, float y);
     void setTextBottom(float bottom);
     void hideSecondPanels();
+    void closeReader();
     bool barShown() const;
     float scrollOffset() const;
     int32_t closingChapterId() const;
