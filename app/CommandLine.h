@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@ struct Options {
     std::optional<std::string> scene;
     // The NTP server this run asks instead of the build's.
     std::optional<std::string> ntpServer;
+    // A testing aid: the device clock starts at this instant (Unix seconds) and
+    // moves with game time, so that a fast headless run passes midnights.
+    std::optional<int64_t> testClockStart;
 };
 
 struct ParsedCommandLine {

@@ -30,6 +30,7 @@ constexpr CommandSpec kCommands[] = {
     {"releasenode", ScriptCommand::Kind::ReleaseNode, "PATH"},
     {"dragnode", ScriptCommand::Kind::DragNode, "PATH DX DY SECONDS"},
     {"tree", ScriptCommand::Kind::Tree, "FILE.json"},
+    {"memory", ScriptCommand::Kind::Memory, "FILE"},
 };
 
 bool isSpace(char c) {
@@ -133,6 +134,7 @@ std::optional<std::string> readArguments(const CommandSpec& spec, std::string_vi
         break;
     case ScriptCommand::Kind::Shot:
     case ScriptCommand::Kind::Tree:
+    case ScriptCommand::Kind::Memory:
         if (rest.empty())
             return usage;
         command.text = rest;

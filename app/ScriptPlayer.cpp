@@ -3,12 +3,15 @@
 #include "app/NodePath.h"
 #include "app/UiTreeDump.h"
 #include "engine/core/Engine.h"
+#include "engine/device/DurableFile.h"
 #include "engine/device/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -25,6 +28,18 @@ float pixels(float units) {
 
 Vec2 pixels(float x, float y) {
     return {pixels(x), pixels(y)};
+}
+
+// The resident set size from /proc/self/status, in bytes, as one line of text.
+DeviceStatus writeResidentMemory(const std::string& file) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line) && line.rfind("VmRSS:", 0) != 0) {
+    }
+    if (line.empty())
+        return DeviceError{"cannot read the resident memory from /proc/self/status"};
+    const long long kib = std::atoll(line.c_str() + 6);
+    return DurableFile::replace(file, std::to_string(kib * 1024) + "\n");
 }
 
 } // namespace
@@ -104,6 +119,12 @@ void ScriptPlayer::run(const ScriptCommand& command, Engine& engine) {
         break;
     case ScriptCommand::Kind::Tree:
         if (DeviceStatus written = UiTreeDump::write(engine, command.text); !written.ok()) {
+            report(command, written.error().message);
+            m_status = std::max(m_status, 1);
+        }
+        break;
+    case ScriptCommand::Kind::Memory:
+        if (DeviceStatus written = writeResidentMemory(command.text); !written.ok()) {
             report(command, written.error().message);
             m_status = std::max(m_status, 1);
         }

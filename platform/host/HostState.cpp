@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <openssl/rand.h>
 
@@ -73,14 +74,17 @@ DeviceResult<HostState> HostState::open(const std::filesystem::path& dataDir) {
     if (stored.value()) {
         if (std::optional<std::string> uuid = uuidIn(*stored.value()))
             return HostState(std::move(*uuid));
-        if (DeviceStatus aside = keepAside(file); !aside.ok())
-            return aside.error();
     }
     auto uuid = makeUuidV4();
     if (!uuid.ok())
         return uuid.error();
-    const std::string text = nlohmann::json{{"uuid", uuid.value()}}.dump(2) + "\n";
-    if (DeviceStatus written = DurableFile::replace(file, text); !written.ok())
-        return written.error();
+    // A folder that cannot be written still runs, as one installation for this run only.
+    DeviceStatus kept = stored.value() ? keepAside(file) : DeviceStatus{};
+    if (kept.ok())
+        kept = DurableFile::replace(file, nlohmann::json{{"uuid", uuid.value()}}.dump(2) + "\n");
+    if (!kept.ok())
+        Debug::LogError(fmt::format("HostState: cannot store a new installation identifier in {} ({}); it "
+                                    "lasts for this run only",
+                                    file.string(), kept.error().message));
     return HostState(std::move(uuid.value()));
 }
