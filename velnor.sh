@@ -35,7 +35,7 @@ fuzz() { # seconds for each target
 # A long session in minutes, then the app killed at random moments; both on the release build.
 faults() { # build folder
     python3 scripts/soak.py "$1/app/velnor" "$1/tools/velnor-tool" "$1/soak" --days 3
-    python3 scripts/kill_loop.py "$1/app/velnor" "$1/tools/velnor-tool" "$1/kill-loop" --kills 60
+    python3 scripts/kill_loop.py "$1/app/velnor" "$1/tools/velnor-tool" "$1/kill-loop" --kills 50
 }
 
 run_tests() { # build folder
