@@ -153,9 +153,12 @@ TEST(HostStateTest, DamagedStateIsKeptAsideAndReplaced) {
     }
 }
 
-TEST(HostStateTest, UnwritableFolderIsAFailure) {
+TEST(HostStateTest, AFolderThatCannotBeWrittenRunsWithAnIdentifierForTheRun) {
+    const LogCapture log;
     auto state = HostState::open("/proc/velnor-no-such-folder");
-    EXPECT_FALSE(state.ok());
+    ASSERT_TRUE(state.ok());
+    EXPECT_TRUE(isUuidV4(state.value().uuid()));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "it lasts for this run only"));
 }
 
 TEST(HostStateTest, IdentifiersAreRandomVersionFourUuids) {
