@@ -54,7 +54,8 @@ DeviceStatus makeRoom(const std::filesystem::path& file, size_t incoming, size_t
     const DeviceResult<std::optional<std::string>> bytes = DurableFile::read(file);
     if (!bytes.ok())
         return bytes.error();
-    const std::string_view text = bytes.value().value_or("");
+    const std::string kept = bytes.value().value_or("");
+    const std::string_view text = kept;
     const size_t keep = limit / 2 > incoming ? limit / 2 - incoming : 0;
     size_t start = text.size() > keep ? text.size() - keep : 0;
     // From the start of the first whole line at or after the cut.
