@@ -8,6 +8,7 @@
 #   ./velnor.sh tool [velnor-tool options]  build and run the support tool
 #   ./velnor.sh test                   build and run every test: a release build,
 #                                      then a debug build with ASan and UBSan
+#   ./velnor.sh fuzz [SECONDS]         build the fuzz targets and run each SECONDS (600)
 #   ./velnor.sh bench                  build and run the benchmarks
 #   ./velnor.sh lint                   check formatting and the layers of every C++ file
 set -euo pipefail
@@ -26,6 +27,20 @@ configure() { # folder, then cmake options
 build_release() {
     configure build/release -DCMAKE_BUILD_TYPE=Release -DVELNOR_WERROR=ON
     ninja -C build/release "$@"
+}
+
+# The fuzz targets, with clang and the sanitizers, each run for a bounded time.
+fuzz() { # seconds for each target
+    configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DVELNOR_FUZZ=ON \
+        -DVELNOR_BUILD_TESTS=OFF -DVELNOR_BUILD_BENCH=OFF
+    ninja -C build/fuzz fuzz
+    scripts/fuzz.sh "$1" "$jobs" build/fuzz
+}
+
+# A long session in minutes, then the app killed at random moments; both on the release build.
+faults() { # build folder
+    python3 scripts/soak.py "$1/app/velnor" "$1/tools/velnor-tool" "$1/soak" --days 3
+    python3 scripts/kill_loop.py "$1/app/velnor" "$1/tools/velnor-tool" "$1/kill-loop" --kills 50
 }
 
 run_tests() { # build folder
@@ -71,6 +86,12 @@ test)
     ninja -C build/sanitize
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         run_tests build/sanitize
+    fuzz 30
+    faults build/release
+    ;;
+fuzz)
+    scripts/setup.sh
+    fuzz "${1:-600}"
     ;;
 bench)
     scripts/setup.sh

@@ -39,11 +39,14 @@ struct OptionSpec {
     std::function<std::optional<std::string>(Options&, const std::string&)> apply;
 };
 
+// A run longer than this is a mistyped number, not a session anyone waits for.
+constexpr double maxSeconds = 30 * 24 * 3600;
+
 std::optional<double> parseSeconds(const std::string& text) {
     double value = 0.0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || !std::isfinite(value) || value < 0.0)
+    if (ec != std::errc() || ptr != end || !std::isfinite(value) || value < 0.0 || value > maxSeconds)
         return std::nullopt;
     return value;
 }
@@ -87,7 +90,9 @@ const std::vector<OptionSpec>& optionSpecs() {
          [](Options& o, const std::string& v) -> std::optional<std::string> {
              o.seconds = parseSeconds(v);
              if (!o.seconds)
-                 return "--seconds needs a non-negative number of seconds, got \"" + v + "\"";
+                 return "--seconds needs a non-negative number of seconds, at most 2592000 (30 days), got "
+                        "\"" +
+                        v + "\"";
              return std::nullopt;
          }},
         {"--window", "WxH",
@@ -128,8 +133,9 @@ const std::vector<OptionSpec>& optionSpecs() {
              }
              o.hostDeviceDelay = parseSeconds(v);
              if (!o.hostDeviceDelay)
-                 return "--host-device-delay needs a non-negative number of seconds or never, got \"" + v +
-                        "\"";
+                 return "--host-device-delay needs a non-negative number of seconds (at most 30 days) or "
+                        "never, got \"" +
+                        v + "\"";
              return std::nullopt;
          }},
         {"--store", "sheet|buy|cancel|fail:CODE|error",
@@ -146,6 +152,17 @@ const std::vector<OptionSpec>& optionSpecs() {
              if (v.empty())
                  return "--ntp-server needs a host name";
              o.ntpServer = v;
+             return std::nullopt;
+         }},
+        {"--test-clock", "UNIX_SECONDS",
+         "testing aid: the device clock starts at this instant and follows game time",
+         [](Options& o, const std::string& v) -> std::optional<std::string> {
+             int64_t start = 0;
+             auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), start);
+             // Up to the last second of the year 9999.
+             if (ec != std::errc() || ptr != v.data() + v.size() || start < 0 || start > 253'402'300'799)
+                 return "--test-clock needs a time in Unix seconds from 0 to 253402300799, got \"" + v + "\"";
+             o.testClockStart = start;
              return std::nullopt;
          }},
         {"--verbose", nullptr, "keep every log line, even where the build filters the log to errors",

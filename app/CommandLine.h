@@ -2,6 +2,7 @@
 
 #include "platform/host/StoreMode.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ struct Options {
     std::optional<std::string> scene;
     // The NTP server this run asks instead of the build's.
     std::optional<std::string> ntpServer;
+    // A testing aid: the device clock starts at this instant (Unix seconds) and
+    // moves with game time, so that a fast headless run passes midnights.
+    std::optional<int64_t> testClockStart;
 };
 
 struct ParsedCommandLine {

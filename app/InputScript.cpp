@@ -33,6 +33,7 @@ constexpr CommandSpec kCommands[] = {
     {"dragnode", ScriptCommand::Kind::DragNode, "PATH DX DY SECONDS"},
     {"tree", ScriptCommand::Kind::Tree, "FILE.json"},
     {"key", ScriptCommand::Kind::Key, "NAME"},
+    {"memory", ScriptCommand::Kind::Memory, "FILE"},
 };
 
 bool isSpace(char c) {
@@ -136,6 +137,7 @@ std::optional<std::string> readArguments(const CommandSpec& spec, std::string_vi
         break;
     case ScriptCommand::Kind::Shot:
     case ScriptCommand::Kind::Tree:
+    case ScriptCommand::Kind::Memory:
         if (rest.empty())
             return usage;
         command.text = rest;

@@ -30,6 +30,8 @@ struct ScriptCommand {
         DragNode,
         Tree,
         Key,
+        // A testing aid: writes the process's resident memory in bytes.
+        Memory,
     };
 
     int line = 0;
@@ -41,7 +43,7 @@ struct ScriptCommand {
     // drag, dragnode: how long it takes; wheel: the steps (positive away from the user).
     double seconds = 0;
     float wheelSteps = 0;
-    // send: the node, the method and the rest of the line; shot, tree: the file.
+    // send: the node, the method and the rest of the line; shot, tree, memory: the file.
     std::string node, method, text;
     // tapnode, pressnode, releasenode, dragnode: node names joined by "/",
     // which name the nodes whose full path ends with them.

@@ -3,6 +3,7 @@
 #include "app/NodePath.h"
 #include "app/UiTreeDump.h"
 #include "engine/core/Engine.h"
+#include "engine/device/DurableFile.h"
 #include "engine/device/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -31,6 +34,18 @@ Vec2 pixels(float x, float y) {
 Vec2 distance(float x, float y) {
     const float scale = Canvas::fitFor(Screen::width(), Screen::height()).scale;
     return {x * scale, y * scale};
+}
+
+// The resident set size from /proc/self/status, in bytes, as one line of text.
+DeviceStatus writeResidentMemory(const std::string& file) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line) && line.rfind("VmRSS:", 0) != 0) {
+    }
+    if (line.empty())
+        return DeviceError{"cannot read the resident memory from /proc/self/status"};
+    const long long kib = std::atoll(line.c_str() + 6);
+    return DurableFile::replace(file, std::to_string(kib * 1024) + "\n");
 }
 
 } // namespace
@@ -113,6 +128,12 @@ void ScriptPlayer::run(const ScriptCommand& command, Engine& engine) {
         break;
     case ScriptCommand::Kind::Tree:
         if (DeviceStatus written = UiTreeDump::write(engine, command.text); !written.ok()) {
+            report(command, written.error().message);
+            m_status = std::max(m_status, 1);
+        }
+        break;
+    case ScriptCommand::Kind::Memory:
+        if (DeviceStatus written = writeResidentMemory(command.text); !written.ok()) {
             report(command, written.error().message);
             m_status = std::max(m_status, 1);
         }

@@ -9,15 +9,19 @@
 #include "engine/core/Engine.h"
 #include "engine/core/FrameDriver.h"
 #include "engine/core/Log.h"
+#include "engine/device/Clock.h"
 #include "engine/device/DurableFile.h"
 #include "engine/device/Preferences.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/res/Resources.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -97,6 +101,9 @@ public:
 
     // Before each tick: false once the run is over.
     bool keepGoing(ScriptPlayer* script) {
+        if (m_options.testClockStart)
+            Clock::setFixedNow(*m_options.testClockStart * 1000 +
+                               static_cast<int64_t>(m_engine.clock().unscaledTime * 1000));
         if (s_stopRequested)
             return false;
         if (m_options.seconds && m_engine.clock().unscaledTime >= *m_options.seconds - 1e-9)
@@ -217,6 +224,11 @@ int main(int argc, char** argv) {
     }
     EngineLog::setVerbose(options.verbose);
     EngineLog::openFile(options.dataDir / "velnor.log");
+    // Every failed write is an error line too; this one says up front that nothing will last.
+    if (::access(options.dataDir.c_str(), W_OK) != 0)
+        Debug::LogError("the data folder " + options.dataDir.string() + " cannot be written (" +
+                        std::strerror(errno) +
+                        "); running without saving: changes last until the app closes");
 
     auto preferences = Preferences::open(options.dataDir / "preferences.json");
     if (!preferences.ok()) {
@@ -227,6 +239,8 @@ int main(int argc, char** argv) {
     Resources::setRoots(assetRoots(options));
     if (options.ntpServer)
         NetworkTime::GetInstance().setServerOverride(options.ntpServer);
+    if (options.testClockStart)
+        Clock::setFixedNow(*options.testClockStart * 1000);
 
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);

@@ -18,6 +18,13 @@ std::string joinFields(const CTools::Row& row) {
 std::vector<CTools::Row> readCatalogueRows(std::optional<std::string_view> text, std::string_view startMarker,
                                            std::string_view file) {
     std::vector<CTools::Row> rows;
+    // A missing text has had its error line from the loader; a text without
+    // its section is a damaged catalogue, which would otherwise show nothing without a word.
+    if (text && !CTools::getSubString(text, startMarker, "[end]")) {
+        Debug::LogError(std::string(file) + ": there is no " + std::string(startMarker) +
+                        " section ending with [end], so it has no rows");
+        return rows;
+    }
     const auto section = CTools::getStrLineArrEx2(text, startMarker, "[end]");
     if (!section)
         return rows;

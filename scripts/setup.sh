@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential g++ clang cmake ninja-build pkg-config clang-format ccache
+  build-essential g++ clang libclang-rt-dev cmake ninja-build pkg-config clang-format ccache
   libsdl2-dev libsdl2-image-dev libfreetype-dev libharfbuzz-dev
   nlohmann-json3-dev libssl-dev libpcre2-dev libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <openssl/rand.h>
 
@@ -101,15 +102,19 @@ DeviceResult<HostState> HostState::open(const std::filesystem::path& dataDir) {
         const nlohmann::json json = nlohmann::json::parse(*stored.value(), nullptr, false);
         if (std::optional<std::string> uuid = uuidIn(json))
             return HostState(dataDir, std::move(*uuid), ordersIn(json));
-        if (DeviceStatus aside = keepAside(file); !aside.ok())
-            return aside.error();
     }
     auto uuid = makeUuidV4();
     if (!uuid.ok())
         return uuid.error();
     HostState state(dataDir, std::move(uuid.value()), {});
-    if (DeviceStatus written = state.write({}); !written.ok())
-        return written.error();
+    // A folder that cannot be written still runs, as one installation for this run only.
+    DeviceStatus kept = stored.value() ? keepAside(file) : DeviceStatus{};
+    if (kept.ok())
+        kept = state.write({});
+    if (!kept.ok())
+        Debug::LogError(fmt::format("HostState: cannot store a new installation identifier in {} ({}); it "
+                                    "lasts for this run only",
+                                    file.string(), kept.error().message));
     return state;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/device/Clock.h"
 #include "engine/device/DeviceResult.h"
+#include "engine/device/DurableFile.h"
 
 #include <cerrno>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -29,7 +31,7 @@ std::string utcText(int64_t unixMillis) {
 // One write of the whole line to a file opened for appending, so lines of
 // several writers never interleave.
 DeviceStatus appendLine(const std::filesystem::path& file, const std::string& line) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         return DeviceError{std::strerror(errno)};
     }
@@ -42,10 +44,33 @@ DeviceStatus appendLine(const std::filesystem::path& file, const std::string& li
     return {};
 }
 
+// Makes room for `incoming` more bytes: when the spool would pass the limit,
+// keeps only its newest whole lines within half the limit.
+DeviceStatus makeRoom(const std::filesystem::path& file, size_t incoming, size_t limit) {
+    struct stat status {};
+    if (::lstat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<size_t>(status.st_size) + incoming <= limit)
+        return {};
+    const DeviceResult<std::optional<std::string>> bytes = DurableFile::read(file);
+    if (!bytes.ok())
+        return bytes.error();
+    const std::string kept = bytes.value().value_or("");
+    const std::string_view text = kept;
+    const size_t keep = limit / 2 > incoming ? limit / 2 - incoming : 0;
+    size_t start = text.size() > keep ? text.size() - keep : 0;
+    // From the start of the first whole line at or after the cut.
+    if (start > 0 && text[start - 1] != '\n') {
+        const size_t newline = text.find('\n', start);
+        start = newline == std::string_view::npos ? text.size() : newline + 1;
+    }
+    return DurableFile::replace(file, text.substr(start));
+}
+
 } // namespace
 
-SpoolAttributionSdk::SpoolAttributionSdk(std::filesystem::path spoolFile)
-    : m_spoolFile(std::move(spoolFile)) {}
+SpoolAttributionSdk::SpoolAttributionSdk(std::filesystem::path spoolFile, size_t sizeLimit)
+    : m_spoolFile(std::move(spoolFile))
+    , m_sizeLimit(sizeLimit) {}
 
 void SpoolAttributionSdk::setIsDebug(bool isDebug) {
     Debug::Log(fmt::format("attribution SDK: debug {}", isDebug ? "True" : "False"));
@@ -71,8 +96,12 @@ void SpoolAttributionSdk::sendEvent(const std::string& eventName, const Attribut
         {"event_name", eventName},
         {"parameters", attributionParametersJson(parameters)},
     };
-    const DeviceStatus appended = appendLine(
-        m_spoolFile, line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+    const std::string text =
+        line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    if (const DeviceStatus room = makeRoom(m_spoolFile, text.size(), m_sizeLimit); !room.ok())
+        Debug::LogError(fmt::format("attribution SDK: cannot drop the oldest events of {}: {}",
+                                    m_spoolFile.string(), room.error().message));
+    const DeviceStatus appended = appendLine(m_spoolFile, text);
     if (!appended.ok()) {
         Debug::LogError(fmt::format("attribution SDK: cannot append the event {} to {}: {}", eventName,
                                     m_spoolFile.string(), appended.error().message));

@@ -89,8 +89,8 @@ TEST(CatalogueTest, BookCatalogueEdgeCases) {
          "[books]\n1\tTitle\tc\n" + row + "\n[end]",
          {"1|Title|cover/c|d|3|f|A"},
          "test/books: row 1 skipped, it has 3 of the 7 fields"},
-        {"no start marker", row + "\n[end]", {}, ""},
-        {"no end marker after the start", "[end]\n[books]\n" + row, {}, ""},
+        {"no start marker", row + "\n[end]", {}, "test/books: there is no [books] section ending with [end]"},
+        {"no end marker after the start", "[end]\n[books]\n" + row, {}, "there is no [books] section"},
     };
     for (const CatalogueCase& c : cases) {
         SCOPED_TRACE(c.name);

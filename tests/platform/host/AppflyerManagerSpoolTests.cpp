@@ -49,3 +49,29 @@ TEST(AppflyerManagerSpoolTest, SpoolThatCannotBeWrittenLogsAnError) {
 }
 
 } // namespace
+
+namespace {
+
+// Nothing reads the spool on the desktop: it keeps the newest whole lines below its limit.
+TEST(AppflyerManagerSpoolTest, TheSpoolKeepsItsNewestWholeEventsWithinItsLimit) {
+    const TempFolder folder;
+    const LogCapture log;
+    constexpr size_t limit = 2000;
+    SpoolAttributionSdk sdk(folder / SpoolAttributionSdk::spoolFileName, limit);
+    for (int chapter = 1; chapter <= 300; ++chapter) {
+        sdk.sendEvent("read_book", {{"chapter_id", std::to_string(chapter)}});
+        ASSERT_LE(std::filesystem::file_size(sdk.spoolFile()), limit) << chapter;
+    }
+    std::istringstream lines(readBytes(sdk.spoolFile()));
+    std::vector<int> chapters;
+    for (std::string line; std::getline(lines, line);)
+        chapters.push_back(
+            std::stoi(nlohmann::json::parse(line)["parameters"]["chapter_id"].get<std::string>()));
+    ASSERT_GE(chapters.size(), 5u);
+    EXPECT_EQ(chapters.back(), 300);
+    for (size_t i = 1; i < chapters.size(); ++i)
+        EXPECT_EQ(chapters[i], chapters[i - 1] + 1);
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
+}
+
+} // namespace

@@ -123,6 +123,19 @@ TEST(HostStateTest, OneIdentifierPerDataFolder) {
     EXPECT_NE(other.value().uuid(), made.value().uuid());
 }
 
+// A folder where nothing can be stored still starts: the identifier lasts for the run.
+TEST(HostStateTest, AnIdentifierThatCannotBeStoredLastsForTheRun) {
+    TempFolder folder;
+    const LogCapture log;
+    // The temporary file's name is taken by a folder that cannot be removed.
+    std::filesystem::create_directories(folder / (std::string(HostState::fileName) + ".tmp") / "full");
+    auto state = HostState::open(folder.path());
+    ASSERT_TRUE(state.ok());
+    EXPECT_TRUE(isUuidV4(state.value().uuid()));
+    EXPECT_FALSE(std::filesystem::exists(folder / HostState::fileName));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "it lasts for this run only"));
+}
+
 TEST(HostStateTest, DamagedStateIsKeptAsideAndReplaced) {
     for (const std::string damaged : {"{\"uuid\": \"not-a-uuid\"}", "{trunc", "[]"}) {
         SCOPED_TRACE(damaged);
@@ -141,9 +154,12 @@ TEST(HostStateTest, DamagedStateIsKeptAsideAndReplaced) {
     }
 }
 
-TEST(HostStateTest, UnwritableFolderIsAFailure) {
+TEST(HostStateTest, AFolderThatCannotBeWrittenRunsWithAnIdentifierForTheRun) {
+    const LogCapture log;
     auto state = HostState::open("/proc/velnor-no-such-folder");
-    EXPECT_FALSE(state.ok());
+    ASSERT_TRUE(state.ok());
+    EXPECT_TRUE(isUuidV4(state.value().uuid()));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "it lasts for this run only"));
 }
 
 TEST(HostStateTest, IdentifiersAreRandomVersionFourUuids) {
