@@ -128,6 +128,97 @@ TEST_P(ReaderScriptTest, WithAutoUnlockOnScrollingIntoChapterFourUnlocksIt) {
     EXPECT_EQ(book["unlock"], std::vector<int>{4});
 }
 
+// The active nodes whose path ends with `suffix`, in tree order.
+std::vector<Json> nodesOf(const Json& tree, const std::string& suffix) {
+    std::vector<Json> nodes;
+    for (const auto& node : tree["nodes"]) {
+        const std::string path = node["path"];
+        if (node["active"] == true && path.ends_with(suffix))
+            nodes.push_back(node);
+    }
+    return nodes;
+}
+
+// On 10 tickets: the list in the reader's first second, a jump to chapter 3,
+// chapter 4 unlocked from its row through the dialog, the previous-chapters
+// alert from chapter 6, and the list in the other two themes.
+TEST_P(ReaderScriptTest, TheChapterListJumpsAndUnlocksThroughTheDialog) {
+    writeBytes(folder / "doc.json", R"({"userData": {"recharge": 10}})");
+    ASSERT_EQ(run(folder, {VELNOR_TOOL, "save", "put", "--data-dir", (folder / "data").string()}, "doc.json",
+                  "put.txt"),
+              0)
+        << stderrText();
+    ASSERT_EQ(velnor("chapters.txt"), 0) << stderrText();
+
+    const Json first = tree("chapters-list.json");
+    EXPECT_GE(nodesOf(first, "chapter_scroll_content/select_chapter_sample").size(), 6u);
+    const auto highlighted = nodesOf(first, "chapter_scroll_content/select_chapter_sample/background");
+    ASSERT_EQ(highlighted.size(), 1u) << "the chapter on screen is the current row";
+    EXPECT_EQ(textOf(first, "UIChapter/Sheet/Head/btn_money/money_text"), "10");
+
+    const Json jumped = tree("chapters-jumped.json");
+    EXPECT_EQ(textOf(jumped, "UIRead/TitleBar/chapter_title"), "Chapter 3");
+    const auto rows = nodesOf(jumped, "scroll_content/chapter_sample");
+    ASSERT_GE(rows.size(), 3u);
+    const auto view = nodesOf(jumped, "UIRead/scroll_view");
+    ASSERT_EQ(view.size(), 1u);
+    EXPECT_NEAR(double(rows[2]["rect"]["y"]), double(view[0]["rect"]["y"]), 1) << "chapter 3 at the top";
+
+    const Json dialog = tree("chapters-dialog.json");
+    EXPECT_EQ(textOf(dialog, "UIUnlock/Panel/Price/Label"), "4 tickets");
+    EXPECT_EQ(textOf(dialog, "UIUnlock/Panel/Balance/balance_text"), "10");
+
+    const Json unlocked = tree("chapters-unlocked.json");
+    EXPECT_TRUE(nodesOf(unlocked, "UIUnlock").empty());
+    EXPECT_EQ(textOf(unlocked, "UIChapter/Sheet/Head/btn_money/money_text"), "6");
+    EXPECT_EQ(textOf(unlocked, "UIRead/TitleBar/btn_money/money_text"), "6");
+    EXPECT_EQ(nodesOf(unlocked, "select_chapter_sample/btn_unlock/unlock_icon").size(), 1u);
+    EXPECT_EQ(nodesOf(unlocked, "select_chapter_sample/btn_unlock/lock_icon").size(), rows.size() - 4);
+    EXPECT_EQ(nodesOf(unlocked, "scroll_content/chapter_sample/unlock_group").size(), rows.size() - 4)
+        << "chapter 4 is whole in the reader";
+
+    const Json previous = tree("chapters-previous-alert.json");
+    EXPECT_EQ(textOf(previous, "UIAlert/Panel/Message"), "Please unlock the previous chapters first");
+    EXPECT_TRUE(nodesOf(previous, "UIUnlock").empty());
+    EXPECT_EQ(textOf(tree("chapters-reader-chapter4.json"), "UIRead/TitleBar/chapter_title"), "Chapter 4");
+
+    for (const auto& [file, colour] : {std::pair{"chapters-list-white.json", "#FFFFFF"},
+                                       std::pair{"chapters-list-yellow.json", "#F9F1DC"}}) {
+        const auto sheet = nodesOf(tree(file), "UIChapter/Sheet");
+        ASSERT_EQ(sheet.size(), 1u) << file;
+        EXPECT_EQ(sheet[0]["image"]["color"], colour) << file;
+    }
+    for (const char* shot : {"chapters-list-black.png", "chapters-dialog-black.png", "chapters-unlocked.png",
+                             "chapters-list-white.png", "chapters-dialog-white.png",
+                             "chapters-list-yellow.png", "chapters-dialog-yellow.png"})
+        EXPECT_TRUE(std::filesystem::file_size(folder / shot) > 0) << shot;
+    const Json book = save();
+    EXPECT_EQ(book["unlock"], std::vector<int>{4});
+}
+
+// On 3 tickets the dialog's unlock raises the not-enough-tickets alert:
+// Cancel keeps the dialog, OK asks for the shop and closes it.
+TEST_P(ReaderScriptTest, ShortOfTicketsTheDialogOffersTheShop) {
+    writeBytes(folder / "doc.json", R"({"userData": {"recharge": 3}})");
+    ASSERT_EQ(run(folder, {VELNOR_TOOL, "save", "put", "--data-dir", (folder / "data").string()}, "doc.json",
+                  "put.txt"),
+              0)
+        << stderrText();
+    ASSERT_EQ(velnor("chapters-short.txt"), 0) << stderrText();
+    EXPECT_EQ(textOf(tree("short-alert.json"), "UIAlert/Panel/Message"),
+              "You have not enough tickets, buy tickets now?");
+    const Json cancelled = tree("short-cancelled.json");
+    EXPECT_TRUE(nodesOf(cancelled, "UIAlert").empty());
+    EXPECT_EQ(nodesOf(cancelled, "UIUnlock").size(), 1u);
+    const Json shop = tree("short-shop.json");
+    EXPECT_TRUE(nodesOf(shop, "UIUnlock").empty());
+    EXPECT_TRUE(nodesOf(shop, "UIAlert").empty());
+    EXPECT_TRUE(!nodesOf(shop, "UIShop").empty() || stderrText().find("未找到UIShop") != std::string::npos)
+        << stderrText();
+    EXPECT_EQ(textOf(shop, "UIChapter/Sheet/Head/btn_money/money_text"), "3");
+    EXPECT_FALSE(save().contains("unlock"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, ReaderScriptTest, ::testing::Values("540x960", "1080x1920"),
                          [](const auto& info) {
                              return std::string(info.param[0] == '5' ? "Small" : "Large");

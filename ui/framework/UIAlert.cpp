@@ -32,6 +32,7 @@ void UIAlert::ShowUI(const Args& paramArr, std::function<void()> callback) {
             Debug::LogError("UIAlert: the second argument is not a bool: " + BoxedText::of(paramArr[1]));
     }
     ok_action = std::move(callback);
+    ++m_shownCount;
     WindowParts::setShown(btn_ok, !showCancel);
     WindowParts::setShown(btn_ok_small, showCancel);
     WindowParts::setShown(btn_cancel, showCancel);
@@ -42,9 +43,14 @@ void UIAlert::doAction() {
     // Taken out first: the action may show an alert, which replaces ok_action.
     const std::function<void()> action = std::move(ok_action);
     ok_action = nullptr;
+    const uint64_t shown = m_shownCount;
+    const Ref<UIAlert> self = this;
     if (action)
         action();
-    CloseUI();
+    // An alert the action showed is this one re-shown, or a new one if the
+    // action closed this first; either way it is the message now on screen.
+    if (self && m_shownCount == shown && UIManager::GetWindow<UIAlert>() == this)
+        CloseUI();
 }
 
 bool UIAlert::OnKey(const KeyPress& press) {

@@ -3,6 +3,7 @@
 #include "engine/core/Object.h"
 #include "ui/framework/UIWindow.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -28,9 +29,15 @@ public:
 
     // [message, show Cancel (bool, optional)] and the confirm action.
     void ShowUI(const Args& paramArr, std::function<void()> callback) override;
-    // Runs the confirm action, then closes the alert.
+    // Runs the confirm action, then closes the alert, unless the action has
+    // shown an alert of its own: that one stays on screen.
     void doAction();
     // The alert is modal: it takes every key. Back is its Cancel, or its one
     // button when it has no Cancel.
     bool OnKey(const KeyPress& press) override;
+
+private:
+    // Counts the messages shown, so that confirming can tell whether its
+    // action showed another.
+    uint64_t m_shownCount = 0;
 };

@@ -7,6 +7,7 @@
 #include "ui/framework/UIWait.h"
 #include "ui/widgets/Touch.h"
 
+#include <functional>
 #include <gmock/gmock.h>
 
 namespace {
@@ -80,6 +81,50 @@ TEST_F(OverlayTest, TheTwoButtonFormConfirmsOrCancels) {
         EXPECT_EQ(runs, confirm ? 1 : 0);
         EXPECT_EQ(alert(), nullptr);
         step();
+    }
+}
+
+// Confirming runs the action while the alert is still open, then closes it;
+// an alert the action shows, on this alert or on a new one after closing
+// this, stays on screen until it is confirmed itself.
+TEST_F(OverlayTest, AnAlertShownByAConfirmActionStaysOnScreen) {
+    struct Case {
+        const char* what;
+        std::function<void()> action;
+        const char* remaining;
+    };
+    const Case cases[] = {
+        {"nothing shown", [] {}, nullptr},
+        {"shown again", [] { UIAlert::ShowAlert("second"); }, "second"},
+        {"closed, then shown",
+         [] {
+             UIManager::CloseUI<UIAlert>();
+             UIAlert::ShowAlert("after closing");
+         },
+         "after closing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool openWhileRunning = false;
+        UIAlert::ShowAlert("first", true, [&] {
+            openWhileRunning = alert() != nullptr;
+            c.action();
+        });
+        settle();
+        tap(alert()->btn_ok_small.get());
+        EXPECT_TRUE(openWhileRunning);
+        step();
+        if (!c.remaining) {
+            EXPECT_EQ(alert(), nullptr);
+            continue;
+        }
+        ASSERT_TRUE(alert());
+        EXPECT_EQ(alert()->content->text(), c.remaining);
+        EXPECT_EQ(openCount<UIAlert>(), 1u);
+        settle();
+        tap(alert()->btn_ok.get());
+        step();
+        EXPECT_EQ(alert(), nullptr);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "tests/ui/screens/UIReadScene.h"
 #include "ui/framework/UIAlert.h"
 #include "ui/screens/ChapterPreview.h"
+#include "ui/screens/UIUnlock.h"
 #include "ui/widgets/Touch.h"
 
 #include <gtest/gtest.h>
@@ -109,9 +110,12 @@ TEST_F(UIReadRowsTest, AnUnlockButtonAsksForThePreviousChaptersOrOpensTheUnlockD
     EXPECT_EQ(alert->content->text(), "Please unlock the previous chapters first");
     UIManager::CloseUI<UIAlert>();
 
-    log.clear();
     Tool::GetTouch(row(book, 4).btn_unlock.get(), true)->end(click);
-    EXPECT_TRUE(log.contains(LogLevel::Error, "未找到UIUnlock")) << "the dialog is opened by its name";
+    const UIUnlock* dialog = UIManager::GetWindow<UIUnlock>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->chapter, book->chapters[3]);
+    EXPECT_EQ(dialog->fly_to_icon.get(), reader->fly_to_icon.get());
+    EXPECT_EQ(dialog->money_text.get(), reader->money_text.get());
 }
 
 // A locked chapter without a text has no row, so it can never be unlocked,

@@ -5,6 +5,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Toggle.h"
 #include "tests/ui/screens/UIReadScene.h"
+#include "ui/screens/UIUnlock.h"
 #include "ui/widgets/Touch.h"
 
 #include <cmath>
@@ -193,7 +194,7 @@ TEST_F(UIReadViewTest, TheTextScrollsByDragWithInertiaByTheWheelAndFromTheUnlock
     const float atButton = offset();
     dragText(buttonY, -300, 4);
     EXPECT_GT(offset(), atButton + 200);
-    EXPECT_FALSE(log.contains(LogLevel::Error, "未找到UIUnlock")) << "dragged, not tapped";
+    EXPECT_EQ(UIManager::GetWindow<UIUnlock>(), nullptr) << "dragged, not tapped";
 }
 
 } // namespace
