@@ -48,10 +48,9 @@ int32_t TimeUtil::DaysDiff(const LocalDateTime& dateTime1, const LocalDateTime& 
     return static_cast<int32_t>((wallMillis(dateTime2) - wallMillis(dateTime1)) / millisPerDay);
 }
 
-int32_t TimeUtil::GetTimeStamp() {
+int64_t TimeUtil::GetTimeStamp() {
     const int64_t millis = Clock::nowUnixMillis();
-    return static_cast<int32_t>(
-        floor<seconds>(sys_time<milliseconds>{milliseconds{millis + 500}}).time_since_epoch().count());
+    return floor<seconds>(sys_time<milliseconds>{milliseconds{millis + 500}}).time_since_epoch().count();
 }
 
 int64_t TimeUtil::wallMillis(const LocalDateTime& dateTime) {

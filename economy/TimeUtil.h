@@ -25,7 +25,8 @@ public:
     // Whole wall-clock days from the first to the second, cut toward zero.
     static int32_t DaysDiff(const LocalDateTime& dateTime1, const LocalDateTime& dateTime2);
     // Unix time of now, to the nearest second.
-    static int32_t GetTimeStamp();
+    // Seconds since 1970 in 64 bits: order numbers stay right past 2038.
+    static int64_t GetTimeStamp();
 
     // Milliseconds from 1970-01-01 00:00:00 local wall-clock time.
     static int64_t wallMillis(const LocalDateTime& dateTime);

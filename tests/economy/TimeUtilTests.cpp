@@ -108,6 +108,9 @@ TEST_F(TimeUtilTest, TimeStampRoundsToTheNearestSecond) {
     EXPECT_EQ(TimeUtil::GetTimeStamp(), 1'705'320'000);
     Clock::setFixedNow(1'705'320'000'500);
     EXPECT_EQ(TimeUtil::GetTimeStamp(), 1'705'320'001);
+    // Past 2038, where 32 bits end.
+    Clock::setFixedNow(4'102'444'800'000);
+    EXPECT_EQ(TimeUtil::GetTimeStamp(), 4'102'444'800);
 }
 
 } // namespace

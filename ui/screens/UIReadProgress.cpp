@@ -16,6 +16,7 @@
 #include "ui/framework/UIManager.h"
 #include "ui/screens/UIRead.h"
 
+#include <algorithm>
 #include <string>
 
 Routine UIRead::SavePositionTimer() {
@@ -28,7 +29,8 @@ Routine UIRead::SavePositionTimer() {
 void UIRead::SaveReadPosition() {
     if (!m_book)
         return;
-    const int32_t y = static_cast<int32_t>(scrollOffset());
+    // A pull past the top springs back; it is no place to reopen at.
+    const int32_t y = std::max(0, static_cast<int32_t>(scrollOffset()));
     if (lastPosY == 0 || lastPosY != y) {
         Debug::Log("保存位置");
         LocalSaveManager::saveBookIntValue(m_book->id, "readPos", y);

@@ -34,6 +34,11 @@ TEST_F(UIReadProgressTest, ThePositionIsWrittenEveryFiveSecondsOnlyWhenItChanged
     EXPECT_EQ(saves(), 4) << "elsewhere, once";
     EXPECT_EQ(saved(1, "readPos"), 1234);
     EXPECT_EQ(saved(1, "readChapter"), 1);
+
+    // Pulled past the top, as a drag stretches the view before it springs back.
+    content()->setAnchoredPosition({0, -159});
+    reader->SaveReadPosition();
+    EXPECT_EQ(saved(1, "readPos"), 0);
 }
 
 TEST_F(UIReadProgressTest, TheBookOpensAgainExactlyWhereItWasLeftAtEveryWindowSize) {
