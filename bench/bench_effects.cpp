@@ -9,6 +9,7 @@
 #include "engine/render/Picture.h"
 #include "engine/render/Shaders.h"
 
+#include <array>
 #include <benchmark/benchmark.h>
 #include <random>
 
@@ -54,12 +55,15 @@ void BM_WaterWave(benchmark::State& state) {
     Engine engine;
     auto* filter = Node::create("Camera")->addComponent<CameraFilter>();
     filter->SCMaterial = std::make_shared<Material>(Shaders::find(CameraFilter::waterWaveShader));
-    // Four drops in mid life, their rings at about half their largest size.
-    filter->Coord = {
-        {{0.2f, 0.3f, 140, 0}, {0.7f, 0.5f, 140, 1}, {0.4f, 0.8f, 140, 2}, {0.8f, 0.9f, 140, 1}}};
+    // Four drops in mid life, their rings at about half their largest size
+    // (a radius of 0.11 of the width). They are set again before every frame:
+    // left to run, they would grow, respawn and vary from one run to the next.
+    const std::array<Vector4, 4> drops = {
+        {{0.2f, 0.3f, 171, 0}, {0.7f, 0.5f, 171, 1}, {0.4f, 0.8f, 171, 2}, {0.8f, 0.9f, 171, 1}}};
     const Picture source = noisePicture();
     Picture destination(kWidth, kHeight);
     for (auto _ : state) {
+        filter->Coord = drops;
         filter->OnRenderImage(source, destination);
         benchmark::DoNotOptimize(destination.data());
         benchmark::ClobberMemory();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -15,43 +16,85 @@ struct Tap {
     uint32_t weight;
 };
 
-std::vector<Tap> taps(int destinationSize, int sourceSize) {
-    std::vector<Tap> result(static_cast<size_t>(destinationSize));
-    const float ratio = static_cast<float>(sourceSize) / static_cast<float>(destinationSize);
-    for (int i = 0; i < destinationSize; ++i) {
-        const float position = std::max((static_cast<float>(i) + 0.5f) * ratio - 0.5f, 0.0f);
-        const int first = std::min(static_cast<int>(position), sourceSize - 1);
-        result[static_cast<size_t>(i)] = {
-            first, std::min(first + 1, sourceSize - 1),
-            static_cast<uint32_t>(std::lround((position - static_cast<float>(first)) * 256))};
+// The taps of one direction, kept while the sizes stay the same.
+class TapTable {
+public:
+    const std::vector<Tap>& taps(int destinationSize, int sourceSize) {
+        if (destinationSize == m_destinationSize && sourceSize == m_sourceSize)
+            return m_taps;
+        m_destinationSize = destinationSize;
+        m_sourceSize = sourceSize;
+        m_taps.resize(static_cast<size_t>(destinationSize));
+        const float ratio = static_cast<float>(sourceSize) / static_cast<float>(destinationSize);
+        for (int i = 0; i < destinationSize; ++i) {
+            const float position = std::max((static_cast<float>(i) + 0.5f) * ratio - 0.5f, 0.0f);
+            const int first = std::min(static_cast<int>(position), sourceSize - 1);
+            m_taps[static_cast<size_t>(i)] = {
+                first, std::min(first + 1, sourceSize - 1),
+                static_cast<uint32_t>(std::lround((position - static_cast<float>(first)) * 256))};
+        }
+        return m_taps;
     }
-    return result;
+
+private:
+    int m_destinationSize = -1;
+    int m_sourceSize = -1;
+    std::vector<Tap> m_taps;
+};
+
+// The four channels of a pixel in 16-bit lanes, so that one 64-bit multiply
+// weighs them all: a weighted sum of two pixels with weights adding up to 256
+// stays below 65536 in every lane.
+constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
+
+uint64_t spread(uint32_t pixel) {
+    uint64_t lanes = pixel;
+    lanes = (lanes | (lanes << 16)) & 0x0000FFFF0000FFFFull;
+    return (lanes | (lanes << 8)) & kLowBytes;
+}
+
+uint32_t pack(uint64_t lanes) {
+    lanes = (lanes | (lanes >> 8)) & 0x0000FFFF0000FFFFull;
+    return static_cast<uint32_t>(lanes | (lanes >> 16));
+}
+
+// Each pixel of a source row, spread into lanes, then blended in pairs.
+void widenRow(const uint8_t* in, int sourceWidth, const std::vector<Tap>& columns,
+              std::vector<uint64_t>& lanes, uint8_t* out) {
+    lanes.resize(static_cast<size_t>(sourceWidth));
+    for (int x = 0; x < sourceWidth; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, in + static_cast<size_t>(x) * 4, 4);
+        lanes[static_cast<size_t>(x)] = spread(pixel);
+    }
+    constexpr uint64_t half = 0x0080008000800080ull;
+    for (size_t x = 0; x < columns.size(); ++x) {
+        const Tap& column = columns[x];
+        const uint64_t sum = lanes[static_cast<size_t>(column.first)] * (256 - column.weight) +
+                             lanes[static_cast<size_t>(column.second)] * column.weight + half;
+        const uint32_t pixel = pack((sum >> 8) & kLowBytes);
+        std::memcpy(out + x * 4, &pixel, 4);
+    }
 }
 } // namespace
 
 // Rows are widened first, at the source's height, and every destination row
 // is then a blend of two widened rows: a loop over bytes that vectorises.
+// The work buffers are kept between calls, so a steady frame allocates nothing.
 void smoothScale(const Picture& source, Picture& destination) {
     if (source.empty() || destination.empty())
         return;
-    const int width = destination.width();
-    const std::vector<Tap> columns = taps(width, source.width());
-    const std::vector<Tap> rows = taps(destination.height(), source.height());
-    const size_t wideRow = static_cast<size_t>(width) * 4;
+    static TapTable columnTable, rowTable;
+    static std::vector<uint64_t> lanes;
     static std::vector<uint8_t> widened;
+    const int width = destination.width();
+    const std::vector<Tap>& columns = columnTable.taps(width, source.width());
+    const std::vector<Tap>& rows = rowTable.taps(destination.height(), source.height());
+    const size_t wideRow = static_cast<size_t>(width) * 4;
     widened.resize(wideRow * static_cast<size_t>(source.height()));
-    for (int y = 0; y < source.height(); ++y) {
-        const uint8_t* in = source.data() + static_cast<size_t>(y) * source.width() * 4;
-        uint8_t* out = widened.data() + static_cast<size_t>(y) * wideRow;
-        for (int x = 0; x < width; ++x) {
-            const Tap& column = columns[static_cast<size_t>(x)];
-            const uint8_t* left = in + static_cast<size_t>(column.first) * 4;
-            const uint8_t* right = in + static_cast<size_t>(column.second) * 4;
-            for (int c = 0; c < 4; ++c)
-                out[x * 4 + c] = static_cast<uint8_t>(
-                    (left[c] * (256 - column.weight) + right[c] * column.weight + 128) >> 8);
-        }
-    }
+    for (int y = 0; y < source.height(); ++y)
+        widenRow(source.data() + static_cast<size_t>(y) * source.width() * 4, source.width(), columns, lanes,
+                 widened.data() + static_cast<size_t>(y) * wideRow);
     for (int y = 0; y < destination.height(); ++y) {
         const Tap& row = rows[static_cast<size_t>(y)];
         const uint8_t* __restrict upper = widened.data() + static_cast<size_t>(row.first) * wideRow;

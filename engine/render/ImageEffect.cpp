@@ -8,16 +8,19 @@
 #include <vector>
 
 namespace {
-// Each pixel twice along its row, each row twice.
+// Each pixel twice along its row, each row twice. Written so that the loop
+// over pixels vectorises.
 void doubledCopy(const Picture& source, Picture& destination) {
     const size_t rowBytes = static_cast<size_t>(destination.width()) * 4;
+    const int width = source.width();
     for (int y = 0; y < source.height(); ++y) {
-        const auto* in =
-            reinterpret_cast<const uint32_t*>(source.data() + static_cast<size_t>(y) * source.width() * 4);
-        uint8_t* out = destination.data() + static_cast<size_t>(y) * 2 * rowBytes;
-        for (int x = 0; x < source.width(); ++x) {
-            const uint64_t pair = in[x] | (static_cast<uint64_t>(in[x]) << 32);
-            std::memcpy(out + static_cast<size_t>(x) * 8, &pair, 8);
+        const uint8_t* __restrict in = source.data() + static_cast<size_t>(y) * width * 4;
+        uint8_t* __restrict out = destination.data() + static_cast<size_t>(y) * 2 * rowBytes;
+        for (int x = 0; x < width; ++x) {
+            uint32_t pixel;
+            std::memcpy(&pixel, in + static_cast<size_t>(x) * 4, 4);
+            std::memcpy(out + static_cast<size_t>(x) * 8, &pixel, 4);
+            std::memcpy(out + static_cast<size_t>(x) * 8 + 4, &pixel, 4);
         }
         std::memcpy(out + rowBytes, out, rowBytes);
     }
@@ -39,7 +42,9 @@ void scaledCopy(const Picture& source, Picture& destination) {
         doubledCopy(source, destination);
         return;
     }
-    std::vector<int> sourceColumns(static_cast<size_t>(width));
+    // Kept between calls: an effect that scales every frame allocates nothing.
+    static std::vector<int> sourceColumns;
+    sourceColumns.resize(static_cast<size_t>(width));
     for (int x = 0; x < width; ++x)
         sourceColumns[static_cast<size_t>(x)] =
             static_cast<int>((static_cast<int64_t>(x) * 2 + 1) * source.width() / (2 * width));

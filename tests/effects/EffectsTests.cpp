@@ -11,9 +11,33 @@
 #include "engine/render/TemporaryPictures.h"
 #include "engine/res/Texture.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <new>
 #include <random>
+
+namespace {
+// Allocations made while `countAllocations` is set.
+bool countAllocations = false;
+int allocations = 0;
+} // namespace
+
+// Not inlined: the compiler would otherwise pair malloc() and free() across
+// new and delete and warn of a mismatch.
+[[gnu::noinline]] void* operator new(size_t size) {
+    if (countAllocations)
+        ++allocations;
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+[[gnu::noinline]] void operator delete(void* memory, size_t) noexcept {
+    std::free(memory);
+}
 
 namespace {
 
@@ -198,6 +222,32 @@ TEST_F(EffectTest, TheBlurTakesAFastFilterBelowOneAsOneAndAtLeastOnePixel) {
         for (int x = 0; x < 3; ++x)
             EXPECT_EQ(out.pixel(x, y), out.pixel(0, 0));
     Screen::setSize(1080, 1920);
+}
+
+// Effects run on every frame: once their work pictures and tables exist, a
+// frame of either allocates nothing.
+TEST_F(EffectTest, SteadyFramesAllocateNothing) {
+    source = noise(90, 160);
+    destination = Picture(90, 160);
+    auto* blur = effect<CameraBlur>();
+    blur->SCShader = Shaders::find("Story/Camera Blur");
+    auto* filter = camera->addComponent<CameraFilter>();
+    filter->SCMaterial = std::make_shared<Material>(Shaders::find(CameraFilter::waterWaveShader));
+    filter->Coord = {{{0.3f, 0.4f, 200, 1}, {0.7f, 0.7f, 120, 2}, {0.5f, 0.25f, 40, 0}, {0.8f, 0.3f, 60, 1}}};
+    Picture between(90, 160);
+    auto frame = [&] {
+        engine.tick(kFrame);
+        blur->OnRenderImage(source, between);
+        filter->OnRenderImage(between, destination);
+    };
+    frame();
+    frame();
+    allocations = 0;
+    countAllocations = true;
+    for (int i = 0; i < 3; ++i)
+        frame();
+    countAllocations = false;
+    EXPECT_EQ(allocations, 0);
 }
 
 TEST(TemporaryPicturesTest, AreAtLeastOnePixelAndReused) {
