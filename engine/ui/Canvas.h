@@ -39,6 +39,8 @@ public:
 protected:
     void Awake() override;
     void Update() override;
+    // A new screen size comes with a window event, which wakes the loop.
+    bool needsNextFrame() const override { return false; }
 
 private:
     mutable uint64_t m_fittedScreenVersion = 0;
