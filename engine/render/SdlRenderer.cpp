@@ -5,6 +5,7 @@
 #include "engine/device/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ImageEffect.h"
+#include "engine/res/PictureCache.h"
 #include "engine/res/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/DrawOrder.h"
@@ -27,6 +28,8 @@ constexpr Uint32 kFormat = SDL_PIXELFORMAT_ARGB8888;
 // Textures not drawn for this many frames are released; they are uploaded
 // again if they come back.
 constexpr uint64_t kTextureIdleFrames = 600;
+// Seconds a window frame may spend decoding pictures that appear in it.
+constexpr double kWindowPictureBudget = 0.008;
 
 DeviceError sdlError(const std::string& what) {
     return DeviceError{what + ": " + SDL_GetError()};
@@ -78,7 +81,9 @@ SdlRenderer::SdlRenderer(Mode mode, SDL_Window* window, bool ownsWindow, int wid
     , m_ownsWindow(ownsWindow)
     , m_width(width)
     , m_height(height)
-    , m_builder(GlyphAtlas::instance()) {}
+    , m_builder(GlyphAtlas::instance())
+    // Headless pictures are drawn only when asked for, so each shows every picture it holds.
+    , m_pictureBudget(mode == Mode::Headless ? -1.0 : kWindowPictureBudget) {}
 
 SdlRenderer::~SdlRenderer() {
     destroyBackend();
@@ -168,7 +173,7 @@ bool SdlRenderer::render(const Engine& engine) {
 
 bool SdlRenderer::render(const std::vector<const Canvas*>& canvases) {
     collectEffectSteps();
-    if (m_steps.empty() && unchanged(canvases))
+    if (m_steps.empty() && !PictureCache::hasQueued() && unchanged(canvases))
         return false;
     drawFrame(canvases);
     // Read after drawing: fitting a canvas to a new screen size changes
@@ -206,8 +211,7 @@ bool SdlRenderer::unchanged(const std::vector<const Canvas*>& canvases) {
                        [](const UsedTexture& used) { return used.texture->version() == used.version; });
 }
 
-void SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
-    ++m_frame;
+void SdlRenderer::buildList(const std::vector<const Canvas*>& canvases) {
     m_stats = {};
     m_list.reset(m_width, m_height);
     std::vector<const Node*> cutNodes;
@@ -219,6 +223,21 @@ void SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
         m_stats.drawnGraphics += m_builder.drawnGraphics();
         m_stats.culledGraphics += m_builder.culledGraphics();
     }
+}
+
+void SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
+    ++m_frame;
+    PictureCache::releaseFresh();
+    buildList(canvases);
+    // Pictures first drawn in this frame are decoded now and the list built
+    // again with them; what the budget leaves shows its placeholder until a
+    // later frame, which is asked for.
+    if (PictureCache::hasQueued() && PictureCache::decodeQueued(m_pictureBudget)) {
+        UiVersion::bump();
+        buildList(canvases);
+    }
+    if (PictureCache::hasQueued() && Engine::hasInstance())
+        Engine::instance().requestNextFrame();
     GlyphAtlas::instance().flush();
 
     SDL_RenderSetClipRect(m_renderer, nullptr);

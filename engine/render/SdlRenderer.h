@@ -25,7 +25,8 @@ class Texture;
 //
 // Quads are drawn with SDL_RenderGeometry, one call per run of quads that
 // share a texture and clip rectangle. Textures are uploaded once and again
-// only when their version changes. Creating a renderer sets Screen's size to
+// only when their version changes. Pictures shown on demand are decoded
+// between two builds of the frame that first draws them. Creating a renderer sets Screen's size to
 // the picture's, since the canvas is fitted to it.
 class SdlRenderer final : public Renderer {
 public:
@@ -86,6 +87,7 @@ private:
     DeviceStatus createBackend();
     void destroyBackend();
     bool unchanged(const std::vector<const Canvas*>& canvases);
+    void buildList(const std::vector<const Canvas*>& canvases);
     void drawFrame(const std::vector<const Canvas*>& canvases);
     void collectEffectSteps();
     // Draws batches [first, last) of the list.
@@ -130,4 +132,6 @@ private:
     Picture m_effectSource;
     Picture m_effectDestination;
     FrameStats m_stats;
+    // Seconds each frame may spend decoding pictures; below 0: no limit.
+    double m_pictureBudget;
 };

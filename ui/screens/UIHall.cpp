@@ -94,6 +94,7 @@ void UIHall::fillBooks() {
             "UIHall: the template has no cover_sample or book_scroll_content; the list stays empty");
         return;
     }
+    const std::shared_ptr<const Sprite> placeholder = HallCoverRow::coverPlaceholder();
     for (const std::shared_ptr<Book>& book : BookManager::books) {
         Node* copy = instantiate(sample);
         auto* kit = copy->getComponent<CoverKit>();
@@ -103,10 +104,10 @@ void UIHall::fillBooks() {
             return;
         }
         book->coverKitInHall = kit;
-        // A book whose picture is missing keeps the template's placeholder cover.
-        Image* pic = kit->pic.get();
-        if (auto cover = pic ? Resources::loadSprite(book->coverName) : nullptr)
-            pic->setSprite(std::move(cover));
+        // Until its picture is decoded, and for good when it is missing, a
+        // cover shows the template's placeholder.
+        if (Image* pic = kit->pic.get())
+            pic->setPicture(book->coverName, pic->sprite() ? pic->sprite() : placeholder);
         WindowParts::setText(kit->bookName, book->name);
         const bool cut = kit->desc && SetTextWithEllipsis(kit->desc.get(), book->desc);
         WindowParts::setShown(kit->expand_arrow, cut);
@@ -159,7 +160,7 @@ void UIHall::showBookDetail(HallCoverRow& row) {
     currentBook = book;
     if (Image* pic = panel->pic.get())
         if (const Image* shown = row.kit() ? row.kit()->pic.get() : nullptr)
-            pic->setSprite(shown->sprite());
+            pic->setPicture(shown->picture(), shown->placeholder());
     WindowParts::setText(panel->bookName, book->name);
     WindowParts::setText(panel->desc, book->desc);
     if (Node* play = panel->btn_play.get())

@@ -29,8 +29,8 @@ TEST_F(UIHallListTest, RowsShowTheCatalogueInOrderWithTheirCovers) {
         CoverKit& row = rowOf(book);
         EXPECT_TRUE(row.node()->activeInHierarchy());
         EXPECT_EQ(row.bookName->text(), book->name);
-        ASSERT_TRUE(row.pic->sprite());
-        EXPECT_EQ(row.pic->sprite()->name(), book->coverName.substr(book->coverName.rfind('/') + 1));
+        EXPECT_EQ(row.pic->picture(), book->coverName);
+        ASSERT_TRUE(row.pic->sprite()) << "its placeholder until it is drawn";
     }
     EXPECT_FALSE(hall->cover_sample->activeSelf());
     EXPECT_EQ(log.count(LogLevel::Error), 0);
