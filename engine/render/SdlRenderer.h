@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -61,6 +62,8 @@ public:
         size_t textureUploads = 0;
         size_t drawnGraphics = 0;
         size_t culledGraphics = 0;
+        // The part of the picture drawn again: all of it, or what changed since the last frame.
+        ClipRect redrawnArea;
     };
     // What the last drawn frame did.
     const FrameStats& lastFrame() const { return m_stats; }
@@ -90,8 +93,10 @@ private:
     void buildList(const std::vector<const Canvas*>& canvases);
     void drawFrame(const std::vector<const Canvas*>& canvases);
     void collectEffectSteps();
-    // Draws batches [first, last) of the list.
-    void drawBatches(size_t first, size_t last);
+    // The part of the picture that differs from the kept one; none when all of it must be drawn.
+    std::optional<ClipRect> changedArea() const;
+    // Draws batches [first, last) of the list, inside `area`.
+    void drawBatches(size_t first, size_t last, const ClipRect& area);
     SDL_Texture* textureFor(const Texture& texture);
     void evictUnusedTextures();
     void runImageEffects(const std::vector<ImageEffect*>& effects);
@@ -114,6 +119,9 @@ private:
 
     std::vector<const Canvas*> m_canvases;
     DrawList m_list;
+    // The list the kept picture was drawn from, to redraw only what changed.
+    DrawList m_previousList;
+    bool m_previousValid = false;
     DrawListBuilder m_builder;
     std::vector<int> m_indices;
     std::unordered_map<uint64_t, CachedTexture> m_textures;

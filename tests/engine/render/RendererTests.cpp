@@ -21,6 +21,7 @@
 #include "tests/engine/device/TempFolder.h"
 
 #include <SDL.h>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -330,6 +331,33 @@ TEST_F(RendererTest, PicturesAreDecodedWhenDrawnAtTheirDrawnSizeAndLetGoOffScree
     EXPECT_EQ(log.count(LogLevel::Error), 1) << "a missing picture is reported once";
     Resources::setRoots(Resources::rootsFromEnvironment());
     PictureCache::clear();
+}
+
+TEST_F(RendererTest, AFrameWhereOnlyATextChangedRedrawsOnlyItsRectangle) {
+    fill("panel", nullptr, 0, 0, 1080, 1920, Color{0.9f, 0.85f, 0.8f, 1});
+    Text* clock = box("clock", nullptr, 100, 1600, 400, 100)->addComponent<Text>();
+    clock->setFontSize(60);
+    clock->setColor(Color::black());
+    clock->setText("10:54:04");
+    Text* other = box("other", nullptr, 100, 200, 800, 100)->addComponent<Text>();
+    other->setFontSize(60);
+    other->setText("10:54:03");
+    draw();
+    clock->setText("10:54:03");
+    const Picture partial = draw();
+    // Inside the clock's rectangle, 50..250 x 110..160 pixels (a pixel of margin).
+    const ClipRect area = renderer->lastFrame().redrawnArea;
+    EXPECT_FALSE(area.empty());
+    EXPECT_GE(area.x, 49);
+    EXPECT_LE(area.right(), 251);
+    EXPECT_GE(area.y, 109);
+    EXPECT_LE(area.bottom(), 161);
+    renderer->invalidate();
+    const Picture whole = draw();
+    EXPECT_EQ(renderer->lastFrame().redrawnArea, (ClipRect{0, 0, 540, 960}));
+    ASSERT_EQ(partial.byteSize(), whole.byteSize());
+    EXPECT_EQ(std::memcmp(partial.data(), whole.data(), whole.byteSize()), 0)
+        << "the same picture as a whole frame";
 }
 
 TEST(SdlRendererWindow, DrawsPresentsAndReadsBack) {
