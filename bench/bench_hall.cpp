@@ -56,7 +56,7 @@ struct Hall {
         Preferences::setCurrent(preferences.get());
         renderer = std::move(SdlRenderer::createHeadless(540, 960).value());
         engine = std::make_unique<Engine>();
-        startup = std::move(AppStartup::install(*engine, {folder.path(), 0.0}).value());
+        startup = std::move(AppStartup::install(*engine, {folder.path(), 0.0, {}}).value());
         engine->scenes().loadScene("Start");
         while (engine->clock().unscaledTime < kHallOpen)
             engine->tick(kTick);
