@@ -34,7 +34,7 @@ def main():
     args = parser.parse_args()
 
     head, shipped, tail = read_books(args.assets)
-    covers = sorted(f for f in os.listdir(args.covers) if f.endswith(".png"))
+    covers = sorted(f for f in os.listdir(args.covers) if f.endswith(".png") and f != "placeholder.png")
     if not shipped or not covers:
         sys.exit("make_catalogue: no books or no built covers (build the app first)")
 

@@ -48,8 +48,13 @@ public:
     // only react to events, messages or their own timed routines say false.
     virtual bool needsNextFrame() const { return true; }
 
+    // Bits naming the engine's own kinds this component is of (see UiKind),
+    // so that per-frame walks find them without a cast per component.
+    uint8_t kindBits() const { return m_kindBits; }
+
 protected:
     Component() = default;
+    void addKindBits(uint8_t bits) { m_kindBits |= bits; }
 
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -81,6 +86,7 @@ private:
     void awakeIfNeeded();
 
     Node* m_node = nullptr;
+    uint8_t m_kindBits = 0;
     bool m_enabled = true;
     bool m_live = false;
     bool m_awoken = false;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/ui/Geometry.h"
+#include "engine/ui/UiKind.h"
 
 #include <cstdint>
 #include <string>
@@ -16,6 +17,9 @@ class RectTransform;
 // bottom-left corner, which is the world origin.
 class Canvas final : public Component {
 public:
+    static constexpr uint8_t uiKind = UiKind::Canvas;
+
+    Canvas() { addKindBits(uiKind); }
     static constexpr float designWidth = 1080;
     static constexpr float designHeight = 1920;
 

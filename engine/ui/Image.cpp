@@ -85,14 +85,46 @@ void Image::updatePicture(const DrawContext& context) {
     }
 }
 
+namespace {
+// Images that hold a picture while culled. The drawing walk passes over a
+// subtree that stays out of sight, so their release is looked at here.
+std::vector<Image*>& offScreen() {
+    static std::vector<Image*> images;
+    return images;
+}
+} // namespace
+
+Image::~Image() {
+    if (m_waitsForRelease)
+        std::erase(offScreen(), this);
+}
+
 void Image::releaseDrawData() {
     if (m_picture.empty() || m_sprite == m_placeholder)
         return;
     const double time = now();
-    if (m_culledSince < 0)
+    if (m_culledSince < 0) {
         m_culledSince = time;
-    else if (time - m_culledSince >= releaseSeconds)
+        if (!m_waitsForRelease) {
+            m_waitsForRelease = true;
+            offScreen().push_back(this);
+        }
+    } else if (time - m_culledSince >= releaseSeconds) {
         m_sprite = m_placeholder;
+    }
+}
+
+void Image::releaseLongOffScreen() {
+    const double time = now();
+    std::erase_if(offScreen(), [&](Image* image) {
+        const bool culled = image->m_culledSince >= 0 && image->m_sprite != image->m_placeholder;
+        if (culled && time - image->m_culledSince < releaseSeconds)
+            return false;
+        if (culled)
+            image->m_sprite = image->m_placeholder;
+        image->m_waitsForRelease = false;
+        return true;
+    });
 }
 
 void Image::setType(ImageType type) {

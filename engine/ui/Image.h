@@ -26,6 +26,8 @@ class Image : public Graphic {
 public:
     static constexpr double releaseSeconds = 10;
 
+    ~Image() override;
+
     // What is drawn: the sprite set, or for a picture on demand, the picture
     // or its placeholder.
     const std::shared_ptr<const Sprite>& sprite() const { return m_sprite; }
@@ -54,6 +56,9 @@ public:
 
     void populate(DrawContext& context) override;
     void releaseDrawData() override;
+    // Lets go of the pictures of images culled for releaseSeconds, although
+    // the drawing walk no longer visits them. The walk calls it once per build.
+    static void releaseLongOffScreen();
 
 private:
     void updatePicture(const DrawContext& context);
@@ -66,6 +71,7 @@ private:
     std::shared_ptr<const Sprite> m_placeholder;
     // The unscaled time at which the image was first culled since it was last drawn; below 0 while drawn.
     double m_culledSince = -1;
+    bool m_waitsForRelease = false;
     // The size the shown picture was asked for at.
     int m_decodedWidth = 0;
     int m_decodedHeight = 0;
