@@ -13,6 +13,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -191,6 +192,21 @@ bool DesktopWindow::pump(Engine& engine) {
         }
     }
     return true;
+}
+
+void DesktopWindow::wait(double seconds) {
+    // A stop signal sets a flag that only the loop reads, so no wait is longer than this.
+    constexpr double kLongestWait = 1.0;
+    seconds = std::min(seconds, kLongestWait);
+    // Whole milliseconds, rounded up, so that a timer is due when the wait ends.
+    if (seconds > 0)
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000)));
+}
+
+void DesktopWindow::wake() {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
 }
 
 void DesktopWindow::handleWindowEvent(const SDL_Event& event, Engine& engine) {

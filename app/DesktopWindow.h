@@ -45,6 +45,10 @@ public:
 
     // Handles pending events; false once the user closed the window.
     bool pump(Engine& engine);
+    // Blocks until an event is pending or the seconds (maybe infinite) have passed.
+    static void wait(double seconds);
+    // Makes a waiting wait() return; safe from any thread.
+    static void wake();
 
 private:
     DesktopWindow(std::unique_ptr<SdlRenderer> renderer, std::filesystem::path dataDir);

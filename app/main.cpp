@@ -15,6 +15,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/res/Resources.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -133,13 +134,25 @@ int runHeadless(Engine& engine, const Options& options, Run& run, ScriptPlayer* 
     return 0;
 }
 
-int runWindowed(Engine& engine, DesktopWindow& window, Run& run, ScriptPlayer* script) {
+int runWindowed(Engine& engine, const Options& options, DesktopWindow& window, Run& run,
+                ScriptPlayer* script) {
+    // While the app is idle the loop sleeps until an event or the engine's next
+    // timer, and wakes for the end of the run. A script keeps its own times, so
+    // a scripted run ticks throughout.
+    const auto wait = [&](double seconds) {
+        if (options.seconds)
+            seconds = std::min(seconds, *options.seconds - engine.clock().unscaledTime);
+        DesktopWindow::wait(seconds);
+    };
+    MainThreadQueue::setWakeup(&DesktopWindow::wake);
     RealTimeDriver driver(engine);
     driver.run([&] { return window.pump(engine) && run.keepGoing(script); },
                [&] {
                    window.renderer().render(engine);
                    window.renderer().present();
-               });
+               },
+               script ? RealTimeDriver::Wait{} : RealTimeDriver::Wait{wait});
+    MainThreadQueue::setWakeup(nullptr);
     return 0;
 }
 
@@ -187,8 +200,8 @@ int runApp(Engine& engine, const Options& options) {
     // The scene is built once the picture, and with it the screen, has its size.
     engine.scenes().loadScene(scene);
     ScriptPlayer* player = script ? &*script : nullptr;
-    int status =
-        window ? runWindowed(engine, *window, run, player) : runHeadless(engine, options, run, player);
+    int status = window ? runWindowed(engine, options, *window, run, player)
+                        : runHeadless(engine, options, run, player);
     if (options.screenshot) {
         if (const DeviceStatus written = run.writeShot(*options.screenshot); !written.ok()) {
             std::fprintf(stderr, "velnor: %s\n", written.error().message.c_str());

@@ -1,20 +1,20 @@
 // One save of the save document, typical (5 books of 40 chapter ids) and large
 // (50 books of 500 ids), against bare work on the same data in the same run:
-//   BM_SaveCpu        the steps of a save before the store: two-space text,
-//                     the log lines (filtered, as the shipped build runs),
-//                     AES-128-CBC and Base64;
-//   BM_BareCpu        a bare two-space dump, AES-128-CBC and Base64;
+//   BM_SaveCpu        the steps of a save before the store, as LocalSaveManager
+//                     runs them: two-space text, the log lines (filtered, as the
+//                     shipped build runs), AES-128-CBC and Base64;
+//   BM_BareCpu        the same bytes made without the project's code: the JSON
+//                     library's two-space writer, OpenSSL's EVP calls and a plain
+//                     Base64 loop, each into a buffer kept between saves;
 //   BM_SaveTotal      a whole save through LocalSaveManager into a durable
 //                     preference store;
-//   BM_BareDurable    AES-128-CBC, Base64 and a bare durable write (temporary
+//   BM_BareDurable    the bare stored form and a bare durable write (temporary
 //                     file, flush, rename, folder flush) of the same bytes.
 //
 // The flushes wait on the disk, whose latency drifts; compare the totals with
 //   --benchmark_enable_random_interleaving=true --benchmark_repetitions=10
 // so that the drift falls on both alike.
 
-#include "economy/Aes128Cbc.h"
-#include "economy/Base64.h"
 #include "economy/CToolsAes.h"
 #include "economy/LocalSaveManager.h"
 #include "engine/core/Log.h"
@@ -23,7 +23,8 @@
 #include "tests/engine/device/TempFolder.h"
 
 #include <benchmark/benchmark.h>
-#include <fmt/format.h>
+#include <memory>
+#include <openssl/evp.h>
 
 namespace {
 
@@ -59,10 +60,68 @@ Document makeDocument(const Shape& shape) {
     return document;
 }
 
-std::string bareStoredForm(const Document& document) {
-    const std::string text = document.dump(2);
-    return Base64::encode(Aes128Cbc::encrypt(text, CToolsAes::PrivateKey, CToolsAes::IV).value());
-}
+// The stored form made with the libraries alone, into buffers kept between calls.
+class BareEncoder {
+public:
+    BareEncoder()
+        : m_context(EVP_CIPHER_CTX_new()) {}
+    ~BareEncoder() { EVP_CIPHER_CTX_free(m_context); }
+
+    const std::string& encode(const Document& document) {
+        m_text.clear();
+        nlohmann::detail::serializer<Document> writer(
+            nlohmann::detail::output_adapter<char, std::string>(m_text), ' ',
+            Document::error_handler_t::replace);
+        writer.dump(document, true, false, 2);
+        encrypt();
+        base64();
+        return m_stored;
+    }
+
+private:
+    void encrypt() {
+        const auto* key = reinterpret_cast<const unsigned char*>(CToolsAes::PrivateKey.data());
+        const auto* iv = reinterpret_cast<const unsigned char*>(CToolsAes::IV.data());
+        m_cipher.resize(m_text.size() + 16);
+        auto* out = reinterpret_cast<unsigned char*>(m_cipher.data());
+        int written = 0;
+        int last = 0;
+        EVP_EncryptInit_ex(m_context, EVP_aes_128_cbc(), nullptr, key, iv);
+        EVP_EncryptUpdate(m_context, out, &written, reinterpret_cast<const unsigned char*>(m_text.data()),
+                          static_cast<int>(m_text.size()));
+        EVP_EncryptFinal_ex(m_context, out + written, &last);
+        m_cipher.resize(static_cast<size_t>(written + last));
+    }
+
+    void base64() {
+        static constexpr char kAlphabet[] =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const auto* in = reinterpret_cast<const unsigned char*>(m_cipher.data());
+        const size_t size = m_cipher.size();
+        m_stored.resize(4 * ((size + 2) / 3));
+        char* out = m_stored.data();
+        size_t i = 0;
+        for (; i + 3 <= size; i += 3) {
+            const uint32_t group = uint32_t(in[i]) << 16 | uint32_t(in[i + 1]) << 8 | in[i + 2];
+            *out++ = kAlphabet[group >> 18];
+            *out++ = kAlphabet[(group >> 12) & 63];
+            *out++ = kAlphabet[(group >> 6) & 63];
+            *out++ = kAlphabet[group & 63];
+        }
+        if (i < size) {
+            const uint32_t group = uint32_t(in[i]) << 16 | (i + 1 < size ? uint32_t(in[i + 1]) << 8 : 0);
+            *out++ = kAlphabet[group >> 18];
+            *out++ = kAlphabet[(group >> 12) & 63];
+            *out++ = i + 1 < size ? kAlphabet[(group >> 6) & 63] : '=';
+            *out++ = '=';
+        }
+    }
+
+    EVP_CIPHER_CTX* m_context;
+    std::string m_text;
+    std::string m_cipher;
+    std::string m_stored;
+};
 
 void BM_SaveCpu(benchmark::State& state) {
     EngineLog::setFilter(LogFilter::ErrorsOnly);
@@ -70,22 +129,22 @@ void BM_SaveCpu(benchmark::State& state) {
     int64_t change = 0;
     for (auto _ : state) {
         document["userData"]["recharge"] = ++change;
-        // What every write does before it stores the value.
-        const std::string text = LocalSaveManager::serialise(document);
-        Debug::Log(fmt::format("保存到本地={}", text));
-        const std::optional<std::string> encrypted = CToolsAes::AesEncrypt(text);
-        Debug::Log(fmt::format("保存到本地加密字串={}", *encrypted));
-        benchmark::DoNotOptimize(encrypted);
+        benchmark::DoNotOptimize(LocalSaveManager::encode(document).data());
     }
     EngineLog::setFilter(LogFilter::All);
 }
 
 void BM_BareCpu(benchmark::State& state) {
     Document document = makeDocument(s_shapes[state.range(0)]);
+    BareEncoder bare;
+    if (bare.encode(document) != LocalSaveManager::encode(document)) {
+        state.SkipWithError("the bare side does not make the same bytes as a save");
+        return;
+    }
     int64_t change = 0;
     for (auto _ : state) {
         document["userData"]["recharge"] = ++change;
-        benchmark::DoNotOptimize(bareStoredForm(document));
+        benchmark::DoNotOptimize(bare.encode(document).data());
     }
 }
 
@@ -111,10 +170,11 @@ void BM_SaveTotal(benchmark::State& state) {
 void BM_BareDurable(benchmark::State& state) {
     TempFolder folder;
     Document document = makeDocument(s_shapes[state.range(0)]);
+    BareEncoder bare;
     int64_t change = 0;
     for (auto _ : state) {
         document["userData"]["recharge"] = ++change;
-        if (!DurableFile::replace(folder / "bare", bareStoredForm(document)).ok()) {
+        if (!DurableFile::replace(folder / "bare", bare.encode(document)).ok()) {
             state.SkipWithError("durable write failed");
             return;
         }

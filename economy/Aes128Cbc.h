@@ -12,6 +12,8 @@ inline constexpr size_t keySize = 16;
 
 // No value only when the cipher library itself fails.
 std::optional<std::string> encrypt(std::string_view plain, std::string_view key, std::string_view iv);
+// The same into `cipher`, which keeps its capacity between calls; false when the library fails.
+bool encrypt(std::string_view plain, std::string_view key, std::string_view iv, std::string& cipher);
 
 // No value when the cipher text is not a whole number of blocks or its padding
 // is wrong after decryption (a wrong key, or damaged data).

@@ -28,14 +28,18 @@ int paddingOf(std::string_view text) {
 namespace Base64 {
 
 std::string encode(std::string_view bytes) {
-    std::string text(4 * ((bytes.size() + 2) / 3), '\0');
-    // EVP_EncodeBlock writes a terminating NUL after the text.
-    text.resize(text.size() + 1);
-    const int written =
-        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
-                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    text.resize(static_cast<size_t>(written));
+    std::string text;
+    encode(bytes, text);
     return text;
+}
+
+void encode(std::string_view bytes, std::string& text) {
+    const size_t length = 4 * ((bytes.size() + 2) / 3);
+    // EVP_EncodeBlock writes a terminating NUL after the text.
+    text.resize(length + 1);
+    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+                    reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    text.resize(length);
 }
 
 std::optional<std::string> decode(std::string_view text) {

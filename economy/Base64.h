@@ -8,6 +8,8 @@
 namespace Base64 {
 
 std::string encode(std::string_view bytes);
+// The same into `text`, which is sized once and keeps its capacity between calls.
+void encode(std::string_view bytes, std::string& text);
 
 // Strict: the text must be whole four-character groups of the standard
 // alphabet, with "=" padding only at its end. Anything else, white space

@@ -5,14 +5,20 @@
 #include "engine/device/Utf8.h"
 
 std::optional<std::string> CToolsAes::AesEncrypt(std::string_view str) {
-    if (str.empty()) {
+    std::string cipher;
+    std::string text;
+    if (!encryptInto(str, cipher, text)) {
         return std::nullopt;
     }
-    const std::optional<std::string> cipher = Aes128Cbc::encrypt(str, PrivateKey, IV);
-    if (!cipher) {
-        return std::nullopt;
+    return text;
+}
+
+bool CToolsAes::encryptInto(std::string_view str, std::string& cipher, std::string& text) {
+    if (str.empty() || !Aes128Cbc::encrypt(str, PrivateKey, IV, cipher)) {
+        return false;
     }
-    return Base64::encode(*cipher);
+    Base64::encode(cipher, text);
+    return true;
 }
 
 std::optional<std::string> CToolsAes::AesDecrypt(std::string_view str) {

@@ -31,6 +31,9 @@ public:
 
     // None for an empty text, or when the cipher library fails.
     static std::optional<std::string> AesEncrypt(std::string_view str);
+    // The same into `text`, through `cipher`; both keep their capacity between
+    // calls, so a writer that keeps them allocates nothing once they have grown.
+    static bool encryptInto(std::string_view str, std::string& cipher, std::string& text);
     // None for an empty text, a text that is not valid Base64, or one that does
     // not decrypt to UTF-8 text.
     static std::optional<std::string> AesDecrypt(std::string_view str);

@@ -139,12 +139,35 @@ std::optional<std::string> LocalSaveManager::decodeStr(std::string_view source) 
 }
 
 void LocalSaveManager::AesSave(std::string_view source) {
-    const std::optional<std::string> encrypted = CToolsAes::AesEncrypt(source);
-    if (!encrypted) {
+    if (!encrypt(source)) {
         Debug::LogError("LocalSaveManager: the save could not be encrypted; it was not stored");
         return;
     }
-    Debug::Log(fmt::format("保存到本地加密字串={}", *encrypted));
+    storeEncrypted();
+}
+
+const std::string& LocalSaveManager::encode(const Document& document) {
+    serialiseInto(document, s_buffers.text);
+    if (EngineLog::passes(LogLevel::Info)) {
+        Debug::Log(fmt::format("保存到本地={}", s_buffers.text));
+    }
+    if (!encrypt(s_buffers.text)) {
+        s_buffers.stored.clear();
+    }
+    return s_buffers.stored;
+}
+
+bool LocalSaveManager::encrypt(std::string_view source) {
+    if (!CToolsAes::encryptInto(source, s_buffers.cipher, s_buffers.stored)) {
+        return false;
+    }
+    if (EngineLog::passes(LogLevel::Info)) {
+        Debug::Log(fmt::format("保存到本地加密字串={}", s_buffers.stored));
+    }
+    return true;
+}
+
+void LocalSaveManager::storeEncrypted() {
     Preferences* preferences = store();
     if (!preferences) {
         return;
@@ -161,7 +184,7 @@ void LocalSaveManager::AesSave(std::string_view source) {
     }
     // The store logs a failed write itself; the document stays in memory and
     // the next write stores it whole.
-    (void)preferences->setString(saveKey, *encrypted);
+    (void)preferences->setString(saveKey, s_buffers.stored);
 }
 
 bool LocalSaveManager::isFirstRun() {
@@ -291,7 +314,16 @@ void LocalSaveManager::saveFontSizeLevel(int32_t level) {
 }
 
 std::string LocalSaveManager::serialise(const Document& document) {
-    return document.dump(2, ' ', false, Document::error_handler_t::replace);
+    std::string text;
+    serialiseInto(document, text);
+    return text;
+}
+
+void LocalSaveManager::serialiseInto(const Document& document, std::string& text) {
+    text.clear();
+    nlohmann::detail::serializer<Document> writer(nlohmann::detail::output_adapter<char, std::string>(text),
+                                                  ' ', Document::error_handler_t::replace);
+    writer.dump(document, true, false, 2);
 }
 
 std::optional<LocalSaveManager::Document> LocalSaveManager::parse(std::string_view text) {
@@ -321,9 +353,11 @@ void LocalSaveManager::write() {
         s_writeHeldBack = true;
         return;
     }
-    const std::string text = serialise(s_document);
-    Debug::Log(fmt::format("保存到本地={}", text));
-    AesSave(text);
+    if (encode(s_document).empty()) {
+        Debug::LogError("LocalSaveManager: the save could not be encrypted; it was not stored");
+        return;
+    }
+    storeEncrypted();
 }
 
 LocalSaveManager::Document* LocalSaveManager::mutableBook(int32_t bookId) {

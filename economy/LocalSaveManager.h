@@ -32,6 +32,10 @@ public:
     static std::optional<std::string> decodeStr(std::string_view source);
     // Encrypts the text and stores it under "localSave".
     static void AesSave(std::string_view source);
+    // What every write does before it stores: the document as text, the log
+    // lines, the encryption. Gives the stored form (empty when encryption
+    // failed), in a buffer kept for the next write.
+    static const std::string& encode(const Document& document);
 
     // True exactly once in the life of the save document.
     static bool isFirstRun();
@@ -85,18 +89,32 @@ public:
     static const Document& document() { return s_document; }
     // The text that every write stores, encrypted: the document indented by two spaces.
     static std::string serialise(const Document& document);
+    // The same into `text`, replacing what it held and keeping its capacity.
+    static void serialiseInto(const Document& document, std::string& text);
     // Parses a decrypted save; no value when the text is not a JSON object or
     // is nested deeper than maxNesting.
     static std::optional<Document> parse(std::string_view text);
 
 private:
     static void write();
+    // Encrypts into the kept buffers, with its log line; false when the cipher fails.
+    static bool encrypt(std::string_view source);
+    // Stores the kept encrypted text, first keeping aside an unreadable old save.
+    static void storeEncrypted();
     static Document* mutableBook(int32_t bookId);
     static Document* memberObject(Document& parent, std::string_view key);
 
     static inline Document s_document = Document::object();
     static inline int s_batchDepth = 0;
     static inline bool s_writeHeldBack = false;
+    // The text, the cipher bytes and the Base64 text of the last write, kept
+    // so that a write allocates nothing once they have grown to the save's size.
+    struct Buffers {
+        std::string text;
+        std::string cipher;
+        std::string stored;
+    };
+    static inline Buffers s_buffers;
     // A stored value that could not be read; kept aside in the store before the
     // first write replaces it.
     static inline std::optional<std::string> s_unreadable;

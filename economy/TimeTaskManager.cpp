@@ -8,6 +8,7 @@
 #include "economy/UserData.h"
 #include "engine/core/EventBus.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 
 #include <fmt/format.h>
 
@@ -30,6 +31,7 @@ void TimeTaskManager::OnGetNetWorkTime(int, const Args& param) {
     std::lock_guard lock(s_handOverMutex);
     _networkTime = *time;
     execOnce = true;
+    MainThreadQueue::wake();
 }
 
 void TimeTaskManager::Update() {

@@ -37,6 +37,8 @@ public:
 
 protected:
     void Update() override;
+    // The network time's hand-over wakes the loop.
+    bool needsNextFrame() const override { return false; }
     void OnDestroy() override;
 
 private:

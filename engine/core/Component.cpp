@@ -6,6 +6,14 @@
 
 Component::~Component() = default;
 
+void Component::Update() {
+    m_walkNotOverridden[0] = true;
+}
+
+void Component::LateUpdate() {
+    m_walkNotOverridden[1] = true;
+}
+
 Engine& Component::engine() const {
     return m_node->engine();
 }

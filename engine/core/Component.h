@@ -14,7 +14,9 @@ class Node;
 // Behaviour attached to one node. The node owns it. Callbacks come in this
 // order: Awake (once, when the node is first active), OnEnable, Start (on a
 // later tick, before the first Update), Update and LateUpdate every tick,
-// OnDisable, OnDestroy.
+// OnDisable, OnDestroy. A component that does not override Update or
+// LateUpdate is dropped from that walk after its first call and costs nothing
+// per tick from then on.
 class Component : public Object {
 public:
     ~Component() override;
@@ -40,14 +42,26 @@ public:
     // Removes the component at the end of the frame.
     static void destroy(Component* component);
 
+    // Whether this component, while it is updated, needs the next tick to come
+    // without waiting (it animates, scrolls or polls). A window's loop sleeps
+    // only when no updated component and no system needs one. Components that
+    // only react to events, messages or their own timed routines say false.
+    virtual bool needsNextFrame() const { return true; }
+
+    // Bits naming the engine's own kinds this component is of (see UiKind),
+    // so that per-frame walks find them without a cast per component.
+    uint8_t kindBits() const { return m_kindBits; }
+
 protected:
     Component() = default;
+    void addKindBits(uint8_t bits) { m_kindBits |= bits; }
 
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The defaults note that they were not overridden, so the engine stops calling them.
+    virtual void Update();
+    virtual void LateUpdate();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -72,6 +86,7 @@ private:
     void awakeIfNeeded();
 
     Node* m_node = nullptr;
+    uint8_t m_kindBits = 0;
     bool m_enabled = true;
     bool m_live = false;
     bool m_awoken = false;
@@ -79,8 +94,11 @@ private:
     bool m_startQueued = false;
     bool m_destroyPending = false;
     bool m_tornDown = false;
-    // Index in the engine's update list while the component is updated, else -1.
-    int m_updateIndex = -1;
+    // Index in the engine's Update (0) and LateUpdate (1) walks while the
+    // component is in them, else -1; and whether the default callback ran,
+    // so the component never joins that walk again.
+    int m_walkIndex[2] = {-1, -1};
+    bool m_walkNotOverridden[2] = {false, false};
     int64_t m_enabledFrame = 0;
     std::vector<MessageHandler> m_messageHandlers;
 };

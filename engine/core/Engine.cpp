@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <limits>
 
 namespace {
 // Read by other threads that hand work to the main thread.
@@ -43,6 +44,8 @@ bool Engine::hasInstance() {
 
 void Engine::tick(double seconds) {
     m_inTick = true;
+    // Asks from the last tick, or from between ticks, are answered by this one.
+    m_frameRequested = false;
     m_clock.advance(seconds);
     m_mainThread.drain();
     runPhase(FramePhase::Input);
@@ -56,7 +59,7 @@ void Engine::tick(double seconds) {
     m_routines.resumeEndOfFrame();
     runDeferredDestruction();
     m_scenes.applyPendingLoad();
-    compactUpdateList();
+    compactUpdateLists();
     m_inTick = false;
 }
 
@@ -146,29 +149,41 @@ void Engine::queueStart(Component* component) {
 }
 
 void Engine::addToUpdate(Component* component) {
-    if (component->m_updateIndex >= 0)
-        return;
-    component->m_updateIndex = static_cast<int>(m_updateList.size());
-    m_updateList.push_back(component);
-    ++m_updateCount;
+    for (int walk = 0; walk < 2; ++walk) {
+        if (component->m_walkIndex[walk] >= 0 || component->m_walkNotOverridden[walk])
+            continue;
+        Walk& w = m_walks[walk];
+        component->m_walkIndex[walk] = static_cast<int>(w.list.size());
+        w.list.push_back(component);
+        ++w.count;
+    }
 }
 
 void Engine::removeFromUpdate(Component* component) {
-    if (component->m_updateIndex < 0)
-        return;
-    m_updateList[component->m_updateIndex] = nullptr;
-    component->m_updateIndex = -1;
-    m_updateListHasHoles = true;
-    --m_updateCount;
+    for (int walk = 0; walk < 2; ++walk) {
+        const int index = component->m_walkIndex[walk];
+        if (index < 0)
+            continue;
+        Walk& w = m_walks[walk];
+        w.list[static_cast<size_t>(index)] = nullptr;
+        component->m_walkIndex[walk] = -1;
+        w.hasHoles = true;
+        --w.count;
+    }
 }
 
-void Engine::compactUpdateList() {
-    if (!m_updateListHasHoles || m_updateWalkDepth > 0)
+void Engine::compactUpdateLists() {
+    if (m_updateWalkDepth > 0)
         return;
-    std::erase(m_updateList, nullptr);
-    for (size_t i = 0; i < m_updateList.size(); ++i)
-        m_updateList[i]->m_updateIndex = static_cast<int>(i);
-    m_updateListHasHoles = false;
+    for (int walk = 0; walk < 2; ++walk) {
+        Walk& w = m_walks[walk];
+        if (!w.hasHoles)
+            continue;
+        std::erase(w.list, nullptr);
+        for (size_t i = 0; i < w.list.size(); ++i)
+            w.list[i]->m_walkIndex[walk] = static_cast<int>(i);
+        w.hasHoles = false;
+    }
 }
 
 void Engine::queueDestroy(Object* object) {
@@ -196,19 +211,43 @@ void Engine::runStarts() {
 
 void Engine::runUpdates(bool late) {
     ++m_updateWalkDepth;
+    const int walk = late ? 1 : 0;
+    Walk& w = m_walks[walk];
     // Components added during the walk are appended and wait for the next tick.
-    const size_t count = m_updateList.size();
+    const size_t count = w.list.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* component = m_updateList[i];
+        Component* component = w.list[i];
         if (!component || component->m_destroyPending)
             continue;
         if (late)
             component->LateUpdate();
         else
             component->Update();
+        // The default callback ran: the component has nothing to do here, ever.
+        if (component->m_walkNotOverridden[walk] && component->m_walkIndex[walk] >= 0) {
+            w.list[i] = nullptr;
+            component->m_walkIndex[walk] = -1;
+            w.hasHoles = true;
+            --w.count;
+        }
     }
     --m_updateWalkDepth;
-    compactUpdateList();
+    compactUpdateLists();
+}
+
+double Engine::idleSeconds() const {
+    if (m_frameRequested || !m_startQueue.empty() || !m_destroyQueue.empty())
+        return 0;
+    for (const Walk& w : m_walks)
+        for (const Component* component : w.list)
+            if (component && !component->m_destroyPending && component->needsNextFrame())
+                return 0;
+    const double gameSeconds = m_routines.secondsUntilNextWake();
+    if (gameSeconds <= 0)
+        return 0;
+    if (m_clock.timeScale <= 0)
+        return std::numeric_limits<double>::infinity();
+    return gameSeconds / m_clock.timeScale;
 }
 
 // Objects destroyed by OnDisable or OnDestroy callbacks of this pass are

@@ -91,8 +91,18 @@ public:
     bool applicationPaused() const { return m_paused; }
     bool inTick() const { return m_inTick; }
 
-    // Components that Update runs over; for diagnostics and tests.
-    size_t updatedComponentCount() const { return m_updateCount; }
+    // Components that the Update walk still calls (those whose Update is their
+    // own, or not yet known not to be); for diagnostics and tests.
+    size_t updatedComponentCount() const { return m_walks[0].count; }
+
+    // Asks for the next tick to come without waiting; systems call it while
+    // they animate. Answered by the next tick.
+    void requestNextFrame() { m_frameRequested = true; }
+    // Unscaled seconds from now until the engine has work of its own: 0 when
+    // something animates or waits for the next frame, the time until the
+    // earliest timed routine otherwise, and infinity when only outside
+    // events (input, hand-overs from other threads) can give it any.
+    double idleSeconds() const;
 
 private:
     friend class Node;
@@ -119,10 +129,17 @@ private:
     void removeFromUpdate(Component* component);
     void queueDestroy(Object* object);
 
+    // The components one callback walk calls, in the order they joined it.
+    struct Walk {
+        std::vector<Component*> list;
+        size_t count = 0;
+        bool hasHoles = false;
+    };
+
     void runPhase(FramePhase phase);
     void runStarts();
     void runUpdates(bool late);
-    void compactUpdateList();
+    void compactUpdateLists();
     void runDeferredDestruction();
     void destroyNow(Node* node);
     void destroyNow(Component* component);
@@ -136,10 +153,9 @@ private:
     SceneManager m_scenes;
 
     std::vector<std::unique_ptr<Node>> m_roots;
-    std::vector<Component*> m_updateList;
-    size_t m_updateCount = 0;
-    bool m_updateListHasHoles = false;
+    Walk m_walks[2];
     int m_updateWalkDepth = 0;
+    bool m_frameRequested = false;
     std::vector<Ref<Component>> m_startQueue;
     std::vector<Ref<Object>> m_destroyQueue;
     std::vector<SystemEntry> m_systems;

@@ -21,15 +21,24 @@ private:
     double m_tickSeconds;
 };
 
-// Runs ticks in real time, paced to the engine's target frame rate.
+// Runs ticks in real time, paced to the engine's target frame rate. Given a
+// way to wait for platform events, it sleeps while the engine is idle (see
+// Engine::idleSeconds) until an event comes or the engine's next timer is due,
+// instead of ticking at the frame rate; the tick after a sleep advances time by
+// what was slept.
 class RealTimeDriver {
 public:
+    // Blocks until a platform event is pending or the seconds (maybe
+    // infinite) have passed.
+    using Wait = std::function<void(double seconds)>;
+
     explicit RealTimeDriver(Engine& engine)
         : m_engine(engine) {}
 
     // Before each tick `pump` handles platform events and returns false to
     // stop; `after` runs after each tick (presenting the frame).
-    void run(const std::function<bool()>& pump, const std::function<void()>& after = {});
+    void run(const std::function<bool()>& pump, const std::function<void()>& after = {},
+             const Wait& wait = {});
 
 private:
     Engine& m_engine;

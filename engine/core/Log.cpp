@@ -192,6 +192,10 @@ void write(LogLevel level, std::string_view message) {
     }
 }
 
+bool passes(LogLevel level) {
+    return state().passes(level);
+}
+
 void setFilter(LogFilter filter) {
     state().setFilter(filter);
 }

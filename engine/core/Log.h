@@ -26,6 +26,10 @@ void LogException(std::string_view message);
 namespace EngineLog {
 void write(LogLevel level, std::string_view message);
 
+// Whether a line of this level would be kept: callers that build a costly
+// text ask first, so that a dropped line costs no formatting.
+bool passes(LogLevel level);
+
 void setFilter(LogFilter filter);
 LogFilter filter();
 // A diagnostic override: with verbose on, every line is kept whatever the filter says.

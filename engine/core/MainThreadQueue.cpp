@@ -7,8 +7,11 @@ void MainThreadQueue::post(Action action) {
         Debug::LogError("MainThreadQueue: an empty action was posted");
         return;
     }
-    std::lock_guard lock(m_mutex);
-    m_pending.push_back(std::move(action));
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending.push_back(std::move(action));
+    }
+    wake();
 }
 
 void MainThreadQueue::drain() {

@@ -5,7 +5,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 
 namespace {
 // Frame times are sums of binary fractions such as 1/30; without a little
@@ -81,6 +83,16 @@ void RoutineScheduler::resumeFrameWaits() {
 
 void RoutineScheduler::resumeEndOfFrame() {
     resumeDue(true);
+}
+
+double RoutineScheduler::secondsUntilNextWake() const {
+    double earliest = std::numeric_limits<double>::infinity();
+    for (const auto& [id, entry] : m_entries) {
+        if (entry.wait != RoutineWait::Seconds)
+            return 0;
+        earliest = std::min(earliest, std::max(0.0, entry.wakeTime - kTimeSlack - m_clock.time));
+    }
+    return earliest;
 }
 
 bool RoutineScheduler::isDue(const Entry& entry, bool endOfFrame) const {

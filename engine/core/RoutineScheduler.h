@@ -29,6 +29,10 @@ public:
     // Step 8 of the tick: end-of-frame waits.
     void resumeEndOfFrame();
 
+    // Game seconds until the earliest routine is due: 0 when one waits for the
+    // next frame or its end, infinity when none waits.
+    double secondsUntilNextWake() const;
+
     // Called from a routine's awaiter while it suspends.
     void park(uint64_t id, RoutineWait wait, double seconds);
 

@@ -5,6 +5,7 @@
 #include "engine/device/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ImageEffect.h"
+#include "engine/res/PictureCache.h"
 #include "engine/res/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/DrawOrder.h"
@@ -13,7 +14,9 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 
 static_assert(sizeof(DrawVertex) == sizeof(SDL_Vertex));
 static_assert(offsetof(DrawVertex, x) == offsetof(SDL_Vertex, position));
@@ -27,6 +30,8 @@ constexpr Uint32 kFormat = SDL_PIXELFORMAT_ARGB8888;
 // Textures not drawn for this many frames are released; they are uploaded
 // again if they come back.
 constexpr uint64_t kTextureIdleFrames = 600;
+// Seconds a window frame may spend decoding pictures that appear in it.
+constexpr double kWindowPictureBudget = 0.008;
 
 DeviceError sdlError(const std::string& what) {
     return DeviceError{what + ": " + SDL_GetError()};
@@ -103,7 +108,9 @@ SdlRenderer::SdlRenderer(Mode mode, SDL_Window* window, bool ownsWindow, int wid
     , m_ownsWindow(ownsWindow)
     , m_width(width)
     , m_height(height)
-    , m_builder(GlyphAtlas::instance()) {}
+    , m_builder(GlyphAtlas::instance())
+    // Headless pictures are drawn only when asked for, so each shows every picture it holds.
+    , m_pictureBudget(mode == Mode::Headless ? -1.0 : kWindowPictureBudget) {}
 
 SdlRenderer::~SdlRenderer() {
     destroyBackend();
@@ -193,7 +200,7 @@ bool SdlRenderer::render(const Engine& engine) {
 
 bool SdlRenderer::render(const std::vector<const Canvas*>& canvases) {
     collectEffectSteps();
-    if (m_steps.empty() && unchanged(canvases))
+    if (m_steps.empty() && !PictureCache::hasQueued() && unchanged(canvases))
         return false;
     drawFrame(canvases);
     // Read after drawing: fitting a canvas to a new screen size changes
@@ -231,8 +238,7 @@ bool SdlRenderer::unchanged(const std::vector<const Canvas*>& canvases) {
                        [](const UsedTexture& used) { return used.texture->version() == used.version; });
 }
 
-void SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
-    ++m_frame;
+void SdlRenderer::buildList(const std::vector<const Canvas*>& canvases) {
     m_stats = {};
     m_list.reset(m_width, m_height);
     std::vector<const Node*> cutNodes;
@@ -244,16 +250,44 @@ void SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
         m_stats.drawnGraphics += m_builder.drawnGraphics();
         m_stats.culledGraphics += m_builder.culledGraphics();
     }
+}
+
+void SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
+    ++m_frame;
+    PictureCache::releaseFresh();
+    buildList(canvases);
+    // Pictures first drawn in this frame are decoded now and the list built
+    // again with them; what the budget leaves shows its placeholder until a
+    // later frame, which is asked for.
+    if (PictureCache::hasQueued() && PictureCache::decodeQueued(m_pictureBudget)) {
+        UiVersion::bump();
+        buildList(canvases);
+    }
+    if (PictureCache::hasQueued() && Engine::hasInstance())
+        Engine::instance().requestNextFrame();
     GlyphAtlas::instance().flush();
 
-    SDL_RenderSetClipRect(m_renderer, nullptr);
+    const std::optional<ClipRect> changed = changedArea();
     SDL_SetRenderDrawColor(m_renderer, static_cast<Uint8>(m_clearColor.r * 255),
                            static_cast<Uint8>(m_clearColor.g * 255), static_cast<Uint8>(m_clearColor.b * 255),
                            static_cast<Uint8>(m_clearColor.a * 255));
-    SDL_RenderClear(m_renderer);
+    if (changed && changed->empty()) {
+        // Same quads as the kept picture.
+    } else if (changed) {
+        const SDL_Rect area{changed->x, changed->y, changed->width, changed->height};
+        SDL_RenderSetClipRect(m_renderer, &area);
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(m_renderer, &area);
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    } else {
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        SDL_RenderClear(m_renderer);
+    }
+    const ClipRect area = changed ? *changed : ClipRect{0, 0, m_width, m_height};
     m_drawnTextures.clear();
     // Each camera's effects run where its node lies in the draw order; those
     // of cameras outside the canvases (or on nodes not drawn) run at the end.
+    // A frame with effects is always drawn whole.
     const size_t batchCount = m_list.batches().size();
     std::vector<size_t> order(m_steps.size());
     for (size_t i = 0; i < order.size(); ++i)
@@ -265,18 +299,83 @@ void SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return cutOf(a) < cutOf(b); });
     size_t drawn = 0;
     for (size_t step : order) {
-        drawBatches(drawn, cutOf(step));
+        drawBatches(drawn, cutOf(step), area);
         drawn = cutOf(step);
         runImageEffects(m_steps[step].effects);
     }
-    drawBatches(drawn, batchCount);
+    drawBatches(drawn, batchCount, area);
     m_stats.quads = m_list.quadCount();
     m_stats.batches = batchCount;
+    m_stats.redrawnArea = area;
+    std::swap(m_list, m_previousList);
+    m_previousValid = true;
     if (m_frame % 60 == 0)
         evictUnusedTextures();
 }
 
-void SdlRenderer::drawBatches(size_t first, size_t last) {
+namespace {
+bool sameQuad(const DrawVertex* a, const DrawVertex* b) {
+    return std::memcmp(a, b, 4 * sizeof(DrawVertex)) == 0;
+}
+
+void addQuadBounds(const DrawVertex* quad, float bounds[4]) {
+    for (int i = 0; i < 4; ++i) {
+        bounds[0] = std::min(bounds[0], quad[i].x);
+        bounds[1] = std::min(bounds[1], quad[i].y);
+        bounds[2] = std::max(bounds[2], quad[i].x);
+        bounds[3] = std::max(bounds[3], quad[i].y);
+    }
+}
+} // namespace
+
+// The part of the picture that differs from the kept one, when the new frame
+// has the batches of the last (same textures, unchanged, and clips) and only
+// some quads moved or changed colour: a countdown's digits. None when the
+// whole picture must be drawn.
+std::optional<ClipRect> SdlRenderer::changedArea() const {
+    if (!m_valid || !m_previousValid || m_drawnWithEffects || !m_steps.empty() ||
+        Screen::version() != m_drawnScreenVersion || m_previousList.width() != m_width ||
+        m_previousList.height() != m_height)
+        return std::nullopt;
+    const auto& batches = m_list.batches();
+    const auto& previous = m_previousList.batches();
+    if (batches.size() != previous.size())
+        return std::nullopt;
+    for (size_t i = 0; i < batches.size(); ++i) {
+        const DrawBatch& now = batches[i];
+        const DrawBatch& before = previous[i];
+        if (now.texture != before.texture || !(now.clip == before.clip) ||
+            now.vertexCount != before.vertexCount || now.firstVertex != before.firstVertex)
+            return std::nullopt;
+        if (now.texture) {
+            const auto cached = m_textures.find(now.texture->id());
+            if (cached == m_textures.end() || cached->second.version != now.texture->version())
+                return std::nullopt;
+        }
+    }
+    float bounds[4] = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+    const DrawVertex* vertices = m_list.vertices().data();
+    const DrawVertex* old = m_previousList.vertices().data();
+    for (size_t v = 0; v + 4 <= m_list.vertices().size(); v += 4)
+        if (!sameQuad(vertices + v, old + v)) {
+            addQuadBounds(vertices + v, bounds);
+            addQuadBounds(old + v, bounds);
+        }
+    if (bounds[0] > bounds[2])
+        return ClipRect{0, 0, 0, 0};
+    // Whole pixels around every changed quad, one more for filtering at the edges.
+    const int left = std::max(0, static_cast<int>(std::floor(bounds[0])) - 1);
+    const int top = std::max(0, static_cast<int>(std::floor(bounds[1])) - 1);
+    const int right = std::min(m_width, static_cast<int>(std::ceil(bounds[2])) + 1);
+    const int bottom = std::min(m_height, static_cast<int>(std::ceil(bounds[3])) + 1);
+    const ClipRect area{left, top, right - left, bottom - top};
+    // Past half the picture a whole frame costs about the same.
+    if (static_cast<int64_t>(area.width) * area.height * 2 > static_cast<int64_t>(m_width) * m_height)
+        return std::nullopt;
+    return area;
+}
+
+void SdlRenderer::drawBatches(size_t first, size_t last, const ClipRect& area) {
     const auto& batches = m_list.batches();
     uint32_t largest = 0;
     for (size_t i = first; i < last; ++i)
@@ -299,10 +398,13 @@ void SdlRenderer::drawBatches(size_t first, size_t last) {
             if (!texture)
                 continue;
         }
-        if (batch.clip == whole) {
+        const ClipRect clipped = batch.clip.intersection(area);
+        if (clipped.empty())
+            continue;
+        if (clipped == whole) {
             SDL_RenderSetClipRect(m_renderer, nullptr);
         } else {
-            const SDL_Rect clip{batch.clip.x, batch.clip.y, batch.clip.width, batch.clip.height};
+            const SDL_Rect clip{clipped.x, clipped.y, clipped.width, clipped.height};
             SDL_RenderSetClipRect(m_renderer, &clip);
         }
         SDL_RenderGeometry(m_renderer, texture, vertices + batch.firstVertex,

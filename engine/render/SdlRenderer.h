@@ -26,7 +26,8 @@ class Texture;
 //
 // Quads are drawn with SDL_RenderGeometry, one call per run of quads that
 // share a texture and clip rectangle. Textures are uploaded once and again
-// only when their version changes. Creating a renderer sets Screen's size to
+// only when their version changes. Pictures shown on demand are decoded
+// between two builds of the frame that first draws them. Creating a renderer sets Screen's size to
 // the picture's, since the canvas is fitted to it.
 class SdlRenderer final : public Renderer {
 public:
@@ -76,6 +77,8 @@ public:
         size_t textureUploads = 0;
         size_t drawnGraphics = 0;
         size_t culledGraphics = 0;
+        // The part of the picture drawn again: all of it, or what changed since the last frame.
+        ClipRect redrawnArea;
     };
     // What the last drawn frame did.
     const FrameStats& lastFrame() const { return m_stats; }
@@ -102,10 +105,13 @@ private:
     DeviceStatus createBackend();
     void destroyBackend();
     bool unchanged(const std::vector<const Canvas*>& canvases);
+    void buildList(const std::vector<const Canvas*>& canvases);
     void drawFrame(const std::vector<const Canvas*>& canvases);
     void collectEffectSteps();
-    // Draws batches [first, last) of the list.
-    void drawBatches(size_t first, size_t last);
+    // The part of the picture that differs from the kept one; none when all of it must be drawn.
+    std::optional<ClipRect> changedArea() const;
+    // Draws batches [first, last) of the list, inside `area`.
+    void drawBatches(size_t first, size_t last, const ClipRect& area);
     SDL_Texture* textureFor(const Texture& texture);
     void evictUnusedTextures();
     void runImageEffects(const std::vector<ImageEffect*>& effects);
@@ -130,6 +136,9 @@ private:
 
     std::vector<const Canvas*> m_canvases;
     DrawList m_list;
+    // The list the kept picture was drawn from, to redraw only what changed.
+    DrawList m_previousList;
+    bool m_previousValid = false;
     DrawListBuilder m_builder;
     std::vector<int> m_indices;
     std::unordered_map<uint64_t, CachedTexture> m_textures;
@@ -148,4 +157,6 @@ private:
     Picture m_effectSource;
     Picture m_effectDestination;
     FrameStats m_stats;
+    // Seconds each frame may spend decoding pictures; below 0: no limit.
+    double m_pictureBudget;
 };

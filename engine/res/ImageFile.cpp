@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -60,11 +61,23 @@ DeviceStatus writeFile(const std::filesystem::path& file, std::string_view bytes
     return {};
 }
 
+// Frees `source`; null when the scaled copy cannot be made.
+SDL_Surface* scaledDown(SDL_Surface* source, int width, int height) {
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (scaled && SDL_SoftStretchLinear(source, nullptr, scaled, nullptr) != 0) {
+        SDL_FreeSurface(scaled);
+        scaled = nullptr;
+    }
+    SDL_FreeSurface(source);
+    return scaled;
+}
+
 } // namespace
 
 namespace ImageFile {
 
-DeviceResult<std::shared_ptr<Texture>> load(const std::filesystem::path& file, std::string name) {
+DeviceResult<std::shared_ptr<Texture>> load(const std::filesystem::path& file, std::string name, int fitWidth,
+                                            int fitHeight) {
     initialiseDecoders();
     SDL_Surface* decoded = IMG_Load(file.c_str());
     if (!decoded)
@@ -73,6 +86,10 @@ DeviceResult<std::shared_ptr<Texture>> load(const std::filesystem::path& file, s
     SDL_FreeSurface(decoded);
     if (!rgba)
         return DeviceError{"cannot convert the picture " + file.string() + ": " + SDL_GetError()};
+    if (fitWidth > 0 && fitHeight > 0 && (fitWidth < rgba->w || fitHeight < rgba->h))
+        rgba = scaledDown(rgba, std::min(fitWidth, rgba->w), std::min(fitHeight, rgba->h));
+    if (!rgba)
+        return DeviceError{"cannot scale the picture " + file.string() + ": " + SDL_GetError()};
     const int width = rgba->w;
     const int height = rgba->h;
     std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);

@@ -5,13 +5,15 @@
 
 #include <algorithm>
 
-TweenManager::TweenManager(Engine& engine) {
+TweenManager::TweenManager(Engine& engine)
+    : m_engine(engine) {
     engine.addSystem(FramePhase::Animation, [this] { update(); });
 }
 
 void TweenManager::add(std::shared_ptr<TweenCore> tween) {
     tween->setCreatedFrame(Time::frameCount());
     m_tweens.push_back(std::move(tween));
+    m_engine.requestNextFrame();
 }
 
 // Tweens are only flagged while the list is walked, never removed, so that
@@ -34,6 +36,8 @@ void TweenManager::update() {
     }
     std::erase_if(m_tweens,
                   [](const std::shared_ptr<TweenCore>& tween) { return tween->nested() || !tween->alive(); });
+    if (!m_tweens.empty())
+        m_engine.requestNextFrame();
 }
 
 int TweenManager::kill(const Object* target, bool complete) {

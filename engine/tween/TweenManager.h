@@ -13,7 +13,8 @@ class Object;
 class Engine;
 
 // The running tweens of an engine (its service), advanced by scaled game time
-// in the engine's animation phase. Main thread only.
+// in the engine's animation phase; while any runs, the engine ticks without
+// waiting. Main thread only.
 class TweenManager {
 public:
     explicit TweenManager(Engine& engine);
@@ -27,5 +28,6 @@ public:
 private:
     void update();
 
+    Engine& m_engine;
     std::vector<std::shared_ptr<TweenCore>> m_tweens;
 };

@@ -62,6 +62,7 @@ public:
 protected:
     void OnEnable() override;
     void Update() override;
+    bool needsNextFrame() const override { return isPlaying(); }
 
 private:
     std::vector<AnimationClip> m_clips;

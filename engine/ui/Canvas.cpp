@@ -14,7 +14,10 @@ Canvas* Canvas::create(std::string name) {
 }
 
 Canvas* Canvas::of(const Node* node) {
-    return node ? node->getComponentInParent<Canvas>() : nullptr;
+    for (; node; node = node->parent())
+        if (Canvas* canvas = findUiPart<Canvas>(*node))
+            return canvas;
+    return nullptr;
 }
 
 Canvas::Fit Canvas::fitFor(int screenWidth, int screenHeight) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/ui/Geometry.h"
+#include "engine/ui/UiKind.h"
 
 #include <cstdint>
 #include <string>
@@ -23,6 +24,9 @@ class RectTransform;
 // left edge (0 unless the screen is wider than the phone's shape).
 class Canvas final : public Component {
 public:
+    static constexpr uint8_t uiKind = UiKind::Canvas;
+
+    Canvas() { addKindBits(uiKind); }
     static constexpr float designWidth = 1080;
     static constexpr float designHeight = 1920;
 
@@ -56,6 +60,8 @@ public:
 protected:
     void Awake() override;
     void Update() override;
+    // A new screen size comes with a window event, which wakes the loop.
+    bool needsNextFrame() const override { return false; }
 
 private:
     mutable uint64_t m_fittedScreenVersion = 0;

@@ -18,7 +18,7 @@ namespace {
 template <class Visit>
 void forGroupsUp(const Node* node, Visit visit) {
     for (; node; node = node->parent()) {
-        const CanvasGroup* group = node->getComponent<CanvasGroup>();
+        const CanvasGroup* group = findUiPart<CanvasGroup>(*node);
         if (group && group->isActiveAndEnabled() && (!visit(*group) || group->ignoreParentGroups()))
             return;
     }

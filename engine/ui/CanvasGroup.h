@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/ui/UiKind.h"
 
 class Node;
 
@@ -10,6 +11,9 @@ class Node;
 // groups starts the product afresh.
 class CanvasGroup : public Component {
 public:
+    static constexpr uint8_t uiKind = UiKind::Group;
+
+    CanvasGroup() { addKindBits(uiKind); }
     float alpha() const { return m_alpha; }
     // Clamped to 0..1.
     void setAlpha(float alpha);

@@ -6,8 +6,10 @@
 #include "engine/ui/DrawContext.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiVersion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,18 +19,34 @@ struct PixelBox {
     float left, top, right, bottom;
 };
 
-PixelBox pixelBounds(const DrawContext& context, const RectTransform& rect, const Rect& local) {
+Rect worldBounds(const RectTransform& rect, const Rect& local) {
     const Vec2 corners[4] = {{local.xMin(), local.yMin()},
                              {local.xMin(), local.yMax()},
                              {local.xMax(), local.yMax()},
                              {local.xMax(), local.yMin()}};
-    PixelBox box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    Vec2 min{INFINITY, INFINITY}, max{-INFINITY, -INFINITY};
     for (const Vec2& corner : corners) {
-        const Vec2 p = context.worldToPixels(rect.localToWorld(corner));
-        box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x),
-               std::max(box.bottom, p.y)};
+        const Vec2 p = rect.localToWorld(corner);
+        min = {std::min(min.x, p.x), std::min(min.y, p.y)};
+        max = {std::max(max.x, p.x), std::max(max.y, p.y)};
     }
-    return box;
+    return Rect::fromMinMax(min, max);
+}
+
+// Pixels flip y, so a world box's top is its highest y.
+PixelBox pixelBox(const DrawContext& context, const Rect& world) {
+    const Vec2 low = context.worldToPixels(world.min());
+    const Vec2 high = context.worldToPixels(world.max());
+    return {low.x, high.y, high.x, low.y};
+}
+
+PixelBox pixelBounds(const DrawContext& context, const RectTransform& rect, const Rect& local) {
+    return pixelBox(context, worldBounds(rect, local));
+}
+
+Rect unite(const Rect& a, const Rect& b) {
+    return Rect::fromMinMax({std::min(a.xMin(), b.xMin()), std::min(a.yMin(), b.yMin())},
+                            {std::max(a.xMax(), b.xMax()), std::max(a.yMax(), b.yMax())});
 }
 
 // A mask clips to whole pixels: those whose centres lie inside its rectangle.
@@ -52,6 +70,7 @@ void DrawListBuilder::build(const Canvas& canvas, DrawList& list, int width, int
 void DrawListBuilder::append(const Canvas& canvas, DrawList& list) {
     m_drawn = 0;
     m_culled = 0;
+    Image::releaseLongOffScreen();
     DrawContext context(list, m_glyphs, canvas.scaleFactor());
     const ClipRect screen{0, 0, list.width(), list.height()};
     visit(*canvas.node(), context, 1, screen, Visibility::Shown);
@@ -62,28 +81,55 @@ void DrawListBuilder::setCutNodes(std::vector<const Node*> nodes) {
     m_cuts.assign(m_cutNodes.size(), npos);
 }
 
-void DrawListBuilder::visit(const Node& node, DrawContext& context, float alpha, const ClipRect& parentClip,
-                            Visibility visibility) {
+SubtreeBounds::Extent DrawListBuilder::visit(const Node& node, DrawContext& context, float alpha,
+                                             const ClipRect& parentClip, Visibility visibility) {
     if (!node.activeInHierarchy())
-        return;
+        return {};
     for (size_t i = 0; i < m_cutNodes.size(); ++i)
         if (m_cutNodes[i] == &node)
             m_cuts[i] = context.list().cut();
     const RectTransform* rect = RectTransform::of(&node);
+    // A subtree with a cut node in it is walked: the cut is recorded on the way.
+    if (rect && m_cutNodes.empty()) {
+        SubtreeBounds& kept = rect->subtreeBounds();
+        if (const auto known = kept.current(*rect)) {
+            bool outside = visibility == Visibility::Culled || !known->any;
+            if (!outside) {
+                const PixelBox box = pixelBox(context, known->box);
+                outside = !parentClip.overlaps(box.left, box.top, box.right, box.bottom);
+            }
+            if (outside) {
+                if (!kept.skipped)
+                    releaseBelow(node);
+                kept.skipped = true;
+                m_culled += known->graphics;
+                return *known;
+            }
+        }
+        kept.skipped = false;
+    }
+    const uint64_t measuredAt = UiVersion::current();
+    SubtreeBounds::Extent extent;
+    extent.canvas = findUiPart<Canvas>(node) != nullptr;
     ClipRect clip = parentClip;
-    if (const CanvasGroup* group = node.getComponent<CanvasGroup>(); group && group->isActiveAndEnabled())
+    if (const CanvasGroup* group = findUiPart<CanvasGroup>(node); group && group->isActiveAndEnabled())
         alpha = group->ignoreParentGroups() ? group->alpha() : alpha * group->alpha();
-    if (const RectMask* mask = node.getComponent<RectMask>(); rect && mask && mask->isActiveAndEnabled()) {
+    if (const RectMask* mask = findUiPart<RectMask>(node); rect && mask && mask->isActiveAndEnabled()) {
         clip = clip.intersection(maskClip(context, *rect));
         if (clip.empty())
             visibility = Visibility::Culled;
     }
 
     for (size_t i = 0; rect && i < node.componentCount(); ++i) {
-        auto* graphic = dynamic_cast<Graphic*>(node.component(i));
-        if (!graphic || !graphic->isActiveAndEnabled())
+        Component* component = node.component(i);
+        if (!(component->kindBits() & Graphic::uiKind) || !component->isActiveAndEnabled())
             continue;
-        const PixelBox box = pixelBounds(context, *rect, graphic->localDrawBounds());
+        auto* graphic = static_cast<Graphic*>(component);
+        const Rect drawn = worldBounds(*rect, graphic->localDrawBounds());
+        // Hit tests use the rectangle itself, which the draw bounds need not hold.
+        extent.add(unite(drawn, worldBounds(*rect, rect->rect())));
+        ++extent.graphics;
+        const PixelBox box = pixelBox(context, drawn);
         if (visibility == Visibility::Culled || !clip.overlaps(box.left, box.top, box.right, box.bottom)) {
             graphic->releaseDrawData();
             ++m_culled;
@@ -97,5 +143,19 @@ void DrawListBuilder::visit(const Node& node, DrawContext& context, float alpha,
         ++m_drawn;
     }
     for (size_t i = 0; i < node.childCount(); ++i)
-        visit(*node.child(i), context, alpha, clip, visibility);
+        extent.add(visit(*node.child(i), context, alpha, clip, visibility));
+    if (rect)
+        rect->subtreeBounds().measured(*rect, extent, measuredAt);
+    return extent;
+}
+
+void DrawListBuilder::releaseBelow(const Node& node) {
+    if (!node.activeInHierarchy())
+        return;
+    for (size_t i = 0; i < node.componentCount(); ++i)
+        if (Component* component = node.component(i);
+            component->kindBits() & Graphic::uiKind && component->isActiveAndEnabled())
+            static_cast<Graphic*>(component)->releaseDrawData();
+    for (size_t i = 0; i < node.childCount(); ++i)
+        releaseBelow(*node.child(i));
 }

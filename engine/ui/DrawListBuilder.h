@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ui/SubtreeBounds.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -13,7 +15,8 @@ struct ClipRect;
 // Turns a canvas's UI tree into a DrawList: tree order, canvas groups'
 // opacity multiplied down, rectangle masks as clip rectangles, and graphics
 // that lie outside every mask or the picture culled (they also drop the data
-// they keep for drawing).
+// they keep for drawing). A subtree measured before (SubtreeBounds) that
+// lies wholly outside is passed over; its graphics count as culled.
 class DrawListBuilder {
 public:
     explicit DrawListBuilder(GlyphAtlas& glyphs);
@@ -39,8 +42,11 @@ public:
 private:
     enum class Visibility { Shown, Culled };
 
-    void visit(const Node& node, DrawContext& context, float alpha, const ClipRect& clip,
-               Visibility visibility);
+    // Returns what the subtree holds, in world units.
+    SubtreeBounds::Extent visit(const Node& node, DrawContext& context, float alpha, const ClipRect& clip,
+                                Visibility visibility);
+    // Lets every live graphic of the subtree drop its drawing data.
+    static void releaseBelow(const Node& node);
 
     GlyphAtlas& m_glyphs;
     std::vector<const Node*> m_cutNodes;

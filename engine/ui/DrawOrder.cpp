@@ -9,7 +9,7 @@ namespace {
 void collectCanvases(const Node& node, std::vector<const Canvas*>& out) {
     if (!node.activeInHierarchy())
         return;
-    if (const Canvas* canvas = node.getComponent<Canvas>(); canvas && canvas->isActiveAndEnabled()) {
+    if (const Canvas* canvas = findUiPart<Canvas>(node); canvas && canvas->isActiveAndEnabled()) {
         out.push_back(canvas);
         return;
     }

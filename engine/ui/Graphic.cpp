@@ -30,7 +30,7 @@ RectTransform* Graphic::rectTransform() const {
 
 void Graphic::setVerticesDirty() {
     ++m_version;
-    UiVersion::bump();
+    UiVersion::bump(node());
 }
 
 bool Graphic::raycast(Vec2 worldPoint) const {
@@ -44,9 +44,9 @@ Rect Graphic::localDrawBounds() const {
 }
 
 void Graphic::OnEnable() {
-    UiVersion::bump();
+    UiVersion::bump(node());
 }
 
 void Graphic::OnDisable() {
-    UiVersion::bump();
+    UiVersion::bump(node());
 }

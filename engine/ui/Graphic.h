@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/ui/Geometry.h"
+#include "engine/ui/UiKind.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,8 @@ class RectTransform;
 // populate(), which the tree walk calls for live graphics inside the clip.
 class Graphic : public Component {
 public:
+    static constexpr uint8_t uiKind = UiKind::Graphic;
+
     ~Graphic() override;
 
     const Color& color() const { return m_color; }
@@ -51,7 +54,7 @@ public:
     virtual void releaseDrawData() {}
 
 protected:
-    Graphic() = default;
+    Graphic() { addKindBits(uiKind); }
 
     void OnEnable() override;
     void OnDisable() override;

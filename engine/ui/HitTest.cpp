@@ -21,8 +21,11 @@ bool liveComponent(const Component* component) {
 
 bool takesHit(const Node& node, Vec2 world) {
     for (size_t i = 0; i < node.componentCount(); ++i) {
-        const auto* graphic = dynamic_cast<const Graphic*>(node.component(i));
-        if (liveComponent(graphic) && graphic->raycastTarget() && graphic->raycast(world))
+        const Component* component = node.component(i);
+        if (!(component->kindBits() & Graphic::uiKind) || !component->isActiveAndEnabled())
+            continue;
+        const auto* graphic = static_cast<const Graphic*>(component);
+        if (graphic->raycastTarget() && graphic->raycast(world))
             return RectMask::isVisibleThroughMasks(&node, world) && CanvasGroup::blocksRaycastsAt(&node);
     }
     return false;
@@ -35,13 +38,18 @@ template <class Visit>
 bool walk(Node& node, const Canvas* canvas, Vec2 screenPosition, Vec2 world, Visit& visit) {
     if (!node.activeInHierarchy())
         return true;
-    if (const auto* own = node.getComponent<Canvas>(); liveComponent(own)) {
+    if (const auto* own = findUiPart<Canvas>(node); liveComponent(own)) {
         canvas = own;
         world = canvasPoint(*own, screenPosition);
     }
     const RectTransform* rect = RectTransform::of(&node);
+    // Nothing in a subtree whose measured box leaves the point out can take it.
+    if (rect)
+        if (const auto known = rect->subtreeBounds().current(*rect);
+            known && !known->canvas && (!known->any || !known->box.contains(world)))
+            return true;
     // A mask that leaves the point out hides the whole subtree from it.
-    const auto* mask = node.getComponent<RectMask>();
+    const auto* mask = findUiPart<RectMask>(node);
     const bool maskedOut = rect && liveComponent(mask) && !rect->rect().contains(rect->worldToLocal(world));
     if (!maskedOut)
         for (size_t i = node.childCount(); i-- > 0;)

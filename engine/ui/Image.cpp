@@ -1,11 +1,14 @@
 #include "engine/ui/Image.h"
 
+#include "engine/core/Engine.h"
 #include "engine/res/ComponentRegistry.h"
+#include "engine/res/PictureCache.h"
 #include "engine/res/Sprite.h"
 #include "engine/ui/DrawContext.h"
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
+#include <cmath>
 
 VELNOR_ENUM_NAMES(ImageType, {"Simple", ImageType::Simple}, {"Sliced", ImageType::Sliced},
                   {"Filled", ImageType::Filled});
@@ -28,10 +31,100 @@ const Texture* spriteTexture(const Sprite* sprite) {
 } // namespace
 
 void Image::setSprite(std::shared_ptr<const Sprite> sprite) {
+    m_picture.clear();
+    m_placeholder.reset();
     if (sprite == m_sprite)
         return;
     m_sprite = std::move(sprite);
     setVerticesDirty();
+}
+
+void Image::setPicture(std::string path, std::shared_ptr<const Sprite> placeholder) {
+    if (path == m_picture && placeholder == m_placeholder)
+        return;
+    m_picture = std::move(path);
+    m_placeholder = std::move(placeholder);
+    m_sprite = m_placeholder;
+    setVerticesDirty();
+}
+
+namespace {
+// Drawn sizes are rounded up to steps of this many pixels, so that a picture
+// is not decoded again for every small change of size.
+constexpr int kPictureStep = 16;
+
+int pictureSize(float pixels) {
+    const int whole = std::max(1, static_cast<int>(std::ceil(pixels)));
+    return (whole + kPictureStep - 1) / kPictureStep * kPictureStep;
+}
+
+double now() {
+    return Engine::hasInstance() ? Engine::instance().clock().unscaledTime : 0.0;
+}
+} // namespace
+
+// Asks for the picture at the size the image is drawn at, and shows it once
+// it is decoded. Called while drawing, so the change is not announced again.
+void Image::updatePicture(const DrawContext& context) {
+    m_culledSince = -1;
+    const RectTransform& rect = context.rect();
+    const Vec2 scale = rect.lossyScale();
+    const float pixelsPerUnit = context.pixelsPerUnit();
+    const int width = pictureSize(std::fabs(rect.size().x * scale.x) * pixelsPerUnit);
+    const int height = pictureSize(std::fabs(rect.size().y * scale.y) * pixelsPerUnit);
+    // A picture decoded for a size up to twice this one serves; a smaller one
+    // is shown until the larger is ready.
+    const bool decoded = m_sprite && m_sprite != m_placeholder;
+    if (decoded && m_decodedWidth >= width && m_decodedHeight >= height && m_decodedWidth <= 2 * width &&
+        m_decodedHeight <= 2 * height)
+        return;
+    if (auto sprite = PictureCache::find(m_picture, width, height)) {
+        m_sprite = std::move(sprite);
+        m_decodedWidth = width;
+        m_decodedHeight = height;
+    }
+}
+
+namespace {
+// Images that hold a picture while culled. The drawing walk passes over a
+// subtree that stays out of sight, so their release is looked at here.
+std::vector<Image*>& offScreen() {
+    static std::vector<Image*> images;
+    return images;
+}
+} // namespace
+
+Image::~Image() {
+    if (m_waitsForRelease)
+        std::erase(offScreen(), this);
+}
+
+void Image::releaseDrawData() {
+    if (m_picture.empty() || m_sprite == m_placeholder)
+        return;
+    const double time = now();
+    if (m_culledSince < 0) {
+        m_culledSince = time;
+        if (!m_waitsForRelease) {
+            m_waitsForRelease = true;
+            offScreen().push_back(this);
+        }
+    } else if (time - m_culledSince >= releaseSeconds) {
+        m_sprite = m_placeholder;
+    }
+}
+
+void Image::releaseLongOffScreen() {
+    const double time = now();
+    std::erase_if(offScreen(), [&](Image* image) {
+        const bool culled = image->m_culledSince >= 0 && image->m_sprite != image->m_placeholder;
+        if (culled && time - image->m_culledSince < releaseSeconds)
+            return false;
+        if (culled)
+            image->m_sprite = image->m_placeholder;
+        image->m_waitsForRelease = false;
+        return true;
+    });
 }
 
 void Image::setType(ImageType type) {
@@ -80,6 +173,8 @@ void Image::setNativeSize() {
 }
 
 void Image::populate(DrawContext& context) {
+    if (!m_picture.empty())
+        updatePicture(context);
     const Rect rect = context.rect().rect();
     if (m_type == ImageType::Sliced && m_sprite && m_sprite->hasBorder())
         populateSliced(context, rect);

@@ -5,6 +5,7 @@
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiVersion.h"
 
 #include <bit>
 
@@ -14,10 +15,7 @@ uint64_t mix(uint64_t digest, uint64_t value) {
 }
 
 Text* textOf(const Node& node) {
-    for (size_t i = 0; i < node.componentCount(); ++i)
-        if (auto* text = dynamic_cast<Text*>(node.component(i)))
-            return text;
-    return nullptr;
+    return findUiPart<Text>(node);
 }
 } // namespace
 
@@ -52,6 +50,19 @@ void LayoutComponent::recordInputs() {
             if (Text* text = textOf(*self->child(i)))
                 m_texts.emplace_back(text);
     m_recordedInputs = inputDigest();
+    m_recordedAt = UiVersion::current();
+    const RectTransform* rect = rectTransform();
+    m_recordedSize = rect ? rect->size() : Vec2{};
+}
+
+bool LayoutComponent::inputsChanged() const {
+    const RectTransform* rect = rectTransform();
+    if (rect && rect->subtreeBounds().changedAt() <= m_recordedAt && rect->size() == m_recordedSize)
+        return false;
+    if (inputDigest() != m_recordedInputs)
+        return true;
+    m_recordedAt = UiVersion::current();
+    return false;
 }
 
 uint64_t LayoutComponent::inputDigest() const {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/ui/Geometry.h"
 
 #include <cstdint>
 #include <vector>
@@ -19,9 +20,11 @@ public:
     RectTransform* rectTransform() const;
 
     // For the rebuilder: a controller notes what its layout depended on after
-    // each rebuild, and the frame's rebuild compares.
+    // each rebuild. Its inputs can only have changed when a change was noted
+    // on its node or below (UiVersion::bump(node)) or its size changed with
+    // an ancestor's; only then is the digest compared.
     void recordInputs();
-    bool inputsChanged() const { return inputDigest() != m_recordedInputs; }
+    bool inputsChanged() const;
 
 protected:
     LayoutComponent() = default;
@@ -45,6 +48,9 @@ private:
     std::vector<Ref<Text>> m_texts;
 
     uint64_t m_recordedInputs = 0;
+    // Moved on whenever the digest is found unchanged.
+    mutable uint64_t m_recordedAt = 0;
+    Vec2 m_recordedSize;
     // Place in the rebuilder's watch list, or -1.
     int m_watchIndex = -1;
 };

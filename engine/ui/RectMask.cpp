@@ -9,7 +9,7 @@ VELNOR_COMPONENT(RectMask);
 
 namespace {
 const RectTransform* liveMaskRect(const Node* node) {
-    const RectMask* mask = node->getComponent<RectMask>();
+    const RectMask* mask = findUiPart<RectMask>(*node);
     return mask && mask->isActiveAndEnabled() ? RectTransform::of(node) : nullptr;
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/ui/Geometry.h"
+#include "engine/ui/UiKind.h"
 
 #include <optional>
 
@@ -12,6 +13,9 @@ class Node;
 // mask on it and above it.
 class RectMask : public Component {
 public:
+    static constexpr uint8_t uiKind = UiKind::Mask;
+
+    RectMask() { addKindBits(uiKind); }
     // False when a live mask on the node or above it leaves the world point out.
     static bool isVisibleThroughMasks(const Node* node, Vec2 worldPoint);
     // The world rectangle the masks on the node and above it leave visible

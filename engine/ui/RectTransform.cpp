@@ -41,11 +41,11 @@ RectTransform::Affine RectTransform::Affine::inverse() const {
 RectTransform* RectTransform::of(const Node* node) {
     if (!node)
         return nullptr;
-    // UiNode::create adds the RectTransform first, so this is usually one cast.
+    // UiNode::create adds the RectTransform first, so this is usually one look.
     if (node->componentCount() > 0)
-        if (auto* first = dynamic_cast<RectTransform*>(node->component(0)))
-            return first;
-    return node->getComponent<RectTransform>();
+        if (Component* first = node->component(0); first->kindBits() & uiKind)
+            return static_cast<RectTransform*>(first);
+    return findUiPart<RectTransform>(*node);
 }
 
 RectTransform* RectTransform::parentRect() const {
@@ -242,11 +242,11 @@ uint64_t RectTransform::globalVersion() {
 }
 
 void RectTransform::OnEnable() {
-    UiVersion::bump();
+    UiVersion::bump(node());
 }
 
 void RectTransform::OnDisable() {
-    UiVersion::bump();
+    UiVersion::bump(node());
 }
 
 void RectTransform::OnTransformParentChanged() {
@@ -254,11 +254,11 @@ void RectTransform::OnTransformParentChanged() {
 }
 
 void RectTransform::OnTransformChildrenChanged() {
-    UiVersion::bump();
+    UiVersion::bump(node());
 }
 
 void RectTransform::changed() {
-    UiVersion::bump();
+    UiVersion::bump(node());
     ++m_version;
     const bool wasStale = m_stale;
     m_stale = true;

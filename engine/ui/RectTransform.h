@@ -2,6 +2,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/ui/Geometry.h"
+#include "engine/ui/SubtreeBounds.h"
+#include "engine/ui/UiKind.h"
 
 #include <array>
 #include <cstdint>
@@ -24,7 +26,9 @@ enum class Axis { Horizontal, Vertical };
 // as a root: its parent rectangle is an empty one at the world origin.
 class RectTransform final : public Component {
 public:
-    RectTransform() = default;
+    static constexpr uint8_t uiKind = UiKind::Rect;
+
+    RectTransform() { addKindBits(uiKind); }
 
     // The node's RectTransform; null for nodes that are not UI nodes.
     static RectTransform* of(const Node* node);
@@ -97,6 +101,9 @@ public:
     // change of any RectTransform bumps.
     static uint64_t globalVersion();
 
+    // What the drawing walk measured of this node's subtree.
+    SubtreeBounds& subtreeBounds() const { return m_subtreeBounds; }
+
 protected:
     void OnEnable() override;
     void OnDisable() override;
@@ -136,4 +143,5 @@ private:
     mutable Affine m_localToWorld;
     mutable Vec2 m_lossyScale{1, 1};
     mutable uint64_t m_version = 1;
+    mutable SubtreeBounds m_subtreeBounds;
 };

@@ -257,8 +257,9 @@ void ScrollRect::LateUpdate() {
             m_velocity = Vec2::lerp(m_velocity, newVelocity, std::min(1.0f, deltaTime * 10));
         }
     }
-    if (m_viewBounds != m_prevViewBounds || m_contentBounds != m_prevContentBounds ||
-        content->anchoredPosition() != m_prevPosition) {
+    m_moved = m_viewBounds != m_prevViewBounds || m_contentBounds != m_prevContentBounds ||
+              content->anchoredPosition() != m_prevPosition;
+    if (m_moved) {
         updatePrevious();
         onValueChanged.invoke(normalizedPosition());
     }

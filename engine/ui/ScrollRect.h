@@ -88,6 +88,8 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void LateUpdate() override;
+    // While dragged, gliding or springing back.
+    bool needsNextFrame() const override { return m_dragging || m_velocity != Vec2::zero() || m_moved; }
 
 private:
     // Axis-aligned bounds in the viewport's local space.
@@ -119,6 +121,8 @@ private:
     Vec2 m_velocity;
     bool m_dragging = false;
     bool m_scrolling = false;
+    // The content moved or the bounds changed in the last LateUpdate.
+    bool m_moved = false;
     Vec2 m_pointerStartLocal;
     Vec2 m_contentStartPosition;
     Bounds m_viewBounds;

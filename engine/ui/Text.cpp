@@ -24,7 +24,9 @@ VELNOR_COMPONENT(Text, inherits<Graphic>(), field("text", &Text::text, &Text::se
                  field("supportRichText", &Text::supportRichText, &Text::setSupportRichText));
 
 Text::Text()
-    : m_font(FontLibrary::instance().font(m_fontName)) {}
+    : m_font(FontLibrary::instance().font(m_fontName)) {
+    addKindBits(uiKind);
+}
 
 Text::~Text() = default;
 

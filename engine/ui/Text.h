@@ -17,6 +17,8 @@ struct GlyphSlot;
 // Glyph quads are kept only while the text is drawn.
 class Text : public Graphic {
 public:
+    static constexpr uint8_t uiKind = UiKind::Text;
+
     Text();
     ~Text() override;
 

@@ -4,6 +4,7 @@
 #include "core/CoverKit.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/res/Resources.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "ui/framework/WindowParts.h"
@@ -21,6 +22,24 @@ void onTap(const Ref<Node>& node, const std::shared_ptr<HallCoverRow>& row, void
 }
 
 } // namespace
+
+std::shared_ptr<const Sprite> HallCoverRow::coverPlaceholder() {
+    if (Resources::locate(placeholderPicture, {".png", ".jpg"}))
+        if (auto sprite = Resources::loadSprite(placeholderPicture))
+            return sprite;
+    // The paper tone of the hall's cards, so a cover being decoded reads as an empty card.
+    static const auto s_neutral = [] {
+        std::vector<uint8_t> pixels(16, 0xFF);
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            pixels[i] = 0xE4;
+            pixels[i + 1] = 0xDF;
+            pixels[i + 2] = 0xD7;
+        }
+        auto texture = std::make_shared<const Texture>(2, 2, std::move(pixels), "cover-placeholder");
+        return std::make_shared<const Sprite>("placeholder", texture, PixelRect{0, 0, 2, 2});
+    }();
+    return s_neutral;
+}
 
 HallCoverRow::HallCoverRow(CoverKit* kit, std::shared_ptr<Book> book, UIHall* hall)
     : m_kit(kit)

@@ -6,6 +6,7 @@
 #include <memory>
 
 class CoverKit;
+class Sprite;
 class UIHall;
 struct Book;
 
@@ -19,6 +20,11 @@ public:
     static constexpr float descHeight = 107;
     static constexpr float chapterInset = 430;
     static constexpr float defaultExpandAmount = 350;
+
+    // What a cover shows while its picture is decoded: the catalogue's
+    // "cover/placeholder" picture when the assets have one, else a plain neutral tone.
+    static constexpr const char* placeholderPicture = "cover/placeholder";
+    static std::shared_ptr<const Sprite> coverPlaceholder();
 
     HallCoverRow(CoverKit* kit, std::shared_ptr<Book> book, UIHall* hall);
 

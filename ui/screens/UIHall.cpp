@@ -95,6 +95,7 @@ void UIHall::fillBooks() {
             "UIHall: the template has no cover_sample or book_scroll_content; the list stays empty");
         return;
     }
+    const std::shared_ptr<const Sprite> placeholder = HallCoverRow::coverPlaceholder();
     for (const std::shared_ptr<Book>& book : BookManager::books) {
         Node* copy = instantiate(sample);
         auto* kit = copy->getComponent<CoverKit>();
@@ -104,10 +105,10 @@ void UIHall::fillBooks() {
             return;
         }
         book->coverKitInHall = kit;
-        // A book whose picture is missing keeps the template's placeholder cover.
-        Image* pic = kit->pic.get();
-        if (auto cover = pic ? Resources::loadSprite(book->coverName) : nullptr)
-            pic->setSprite(std::move(cover));
+        // Until its picture is decoded, and for good when it is missing, a
+        // cover shows the template's placeholder.
+        if (Image* pic = kit->pic.get())
+            pic->setPicture(book->coverName, pic->sprite() ? pic->sprite() : placeholder);
         // Long titles end with "…" rather than running out of their box.
         if (Text* title = kit->bookName.get())
             SetTextWithEllipsis(title, book->name);
@@ -162,7 +163,7 @@ void UIHall::showBookDetail(HallCoverRow& row) {
     currentBook = book;
     if (Image* pic = panel->pic.get())
         if (const Image* shown = row.kit() ? row.kit()->pic.get() : nullptr)
-            pic->setSprite(shown->sprite());
+            pic->setPicture(shown->picture(), shown->placeholder());
     WindowParts::setText(panel->bookName, book->name);
     WindowParts::setText(panel->desc, book->desc);
     if (Node* play = panel->btn_play.get())

@@ -8,4 +8,6 @@
 class IntergerPosition : public Component {
 protected:
     void LateUpdate() override;
+    // It only rounds what moved, and what moves keeps the frames coming.
+    bool needsNextFrame() const override { return false; }
 };

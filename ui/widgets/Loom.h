@@ -43,6 +43,8 @@ protected:
     void Awake() override;
     void OnDisable() override;
     void Update() override;
+    // Hand-overs wake the loop through the main-thread queue; delayed actions need the clock.
+    bool needsNextFrame() const override { return !m_delayed.empty(); }
 
 private:
     struct Delayed {

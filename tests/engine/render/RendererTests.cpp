@@ -1,10 +1,14 @@
 #include "engine/core/Engine.h"
+#include "engine/core/LogCapture.h"
 #include "engine/core/Node.h"
 #include "engine/device/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ImageEffect.h"
 #include "engine/render/Material.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/res/ImageFile.h"
+#include "engine/res/PictureCache.h"
+#include "engine/res/Resources.h"
 #include "engine/res/Sprite.h"
 #include "engine/res/Texture.h"
 #include "engine/ui/Canvas.h"
@@ -14,8 +18,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiNode.h"
+#include "tests/engine/device/TempFolder.h"
 
 #include <SDL.h>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -282,6 +288,78 @@ TEST_F(RendererTest, TextIsRasterisedAtTheScreenScale) {
 // SDL's software renderer (the GL drivers behind the offscreen driver keep
 // allocations past shutdown that the leak checker reports). The window path
 // draws into its own target, so the picture reads back after presenting too.
+// A 400 x 400 red picture shown on demand in a 200 x 200 box (100 x 100 pixels).
+TEST_F(RendererTest, PicturesAreDecodedWhenDrawnAtTheirDrawnSizeAndLetGoOffScreen) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "cover");
+    std::vector<uint8_t> red(400 * 400 * 4, 0);
+    for (size_t i = 0; i < red.size(); i += 4)
+        red[i] = red[i + 3] = 255;
+    ASSERT_TRUE(ImageFile::savePng(folder / "cover" / "red.png", 400, 400, red).ok());
+    Resources::setRoots({folder.path()});
+    PictureCache::clear();
+    auto green = std::make_shared<const Texture>(1, 1, std::vector<uint8_t>{0, 255, 0, 255});
+    auto placeholder = std::make_shared<const Sprite>("placeholder", green, PixelRect{0, 0, 1, 1});
+
+    Image* cover = fill("cover", nullptr, 100, 100, 200, 200, Color::white());
+    Image* missing = fill("missing", nullptr, 500, 100, 200, 200, Color::white());
+    cover->setPicture("cover/red", placeholder);
+    LogCapture log;
+    missing->setPicture("cover/none", placeholder);
+    EXPECT_EQ(cover->sprite(), placeholder) << "nothing is decoded before it is drawn";
+    EXPECT_EQ(PictureCache::residentBytes(), 0u);
+
+    const Picture shown = draw();
+    EXPECT_EQ(at(shown, 200, 200), kRed);
+    EXPECT_EQ(at(shown, 600, 200), kGreen) << "a picture that cannot be read keeps its placeholder";
+    EXPECT_TRUE(log.contains(LogLevel::Error, "cover/none"));
+    ASSERT_NE(cover->sprite(), placeholder);
+    EXPECT_LE(cover->sprite()->width(), 112) << "decoded at the drawn size, not the file's";
+    EXPECT_GE(cover->sprite()->width(), 100);
+    EXPECT_EQ(PictureCache::residentBytes(), cover->sprite()->texture()->pixels().size());
+
+    // Off screen for a while as the list scrolls on: let go; back on screen: decoded again.
+    for (int second = 0; second <= static_cast<int>(Image::releaseSeconds); ++second) {
+        RectTransform::of(cover->node())->setAnchoredPosition({100, 5000.0f + float(second)});
+        engine.tick(1.0);
+        draw();
+    }
+    EXPECT_EQ(cover->sprite(), placeholder);
+    EXPECT_EQ(PictureCache::residentBytes(), 0u);
+    RectTransform::of(cover->node())->setAnchoredPosition({100, 100});
+    EXPECT_EQ(at(draw(), 200, 200), kRed);
+    EXPECT_EQ(log.count(LogLevel::Error), 1) << "a missing picture is reported once";
+    Resources::setRoots(Resources::rootsFromEnvironment());
+    PictureCache::clear();
+}
+
+TEST_F(RendererTest, AFrameWhereOnlyATextChangedRedrawsOnlyItsRectangle) {
+    fill("panel", nullptr, 0, 0, 1080, 1920, Color{0.9f, 0.85f, 0.8f, 1});
+    Text* clock = box("clock", nullptr, 100, 1600, 400, 100)->addComponent<Text>();
+    clock->setFontSize(60);
+    clock->setColor(Color::black());
+    clock->setText("10:54:04");
+    Text* other = box("other", nullptr, 100, 200, 800, 100)->addComponent<Text>();
+    other->setFontSize(60);
+    other->setText("10:54:03");
+    draw();
+    clock->setText("10:54:03");
+    const Picture partial = draw();
+    // Inside the clock's rectangle, 50..250 x 110..160 pixels (a pixel of margin).
+    const ClipRect area = renderer->lastFrame().redrawnArea;
+    EXPECT_FALSE(area.empty());
+    EXPECT_GE(area.x, 49);
+    EXPECT_LE(area.right(), 251);
+    EXPECT_GE(area.y, 109);
+    EXPECT_LE(area.bottom(), 161);
+    renderer->invalidate();
+    const Picture whole = draw();
+    EXPECT_EQ(renderer->lastFrame().redrawnArea, (ClipRect{0, 0, 540, 960}));
+    ASSERT_EQ(partial.byteSize(), whole.byteSize());
+    EXPECT_EQ(std::memcmp(partial.data(), whole.data(), whole.byteSize()), 0)
+        << "the same picture as a whole frame";
+}
+
 TEST(SdlRendererWindow, DrawsPresentsAndReadsBack) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");

@@ -9,6 +9,7 @@
 #include "engine/ui/DrawList.h"
 #include "engine/ui/DrawListBuilder.h"
 #include "engine/ui/GlyphAtlas.h"
+#include "engine/ui/HitTest.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
@@ -252,6 +253,39 @@ TEST_F(GraphicTest, VisibleChangesBumpTheUiVersion) {
         change();
         EXPECT_GT(UiVersion::current(), before) << name;
     }
+}
+
+// A list row out of sight is passed over once measured, and comes back as
+// soon as it, or a child of it, is moved into sight.
+TEST_F(GraphicTest, SubtreesOutOfSightArePassedOverUntilTheyMoveIntoIt) {
+    RectTransform* viewport = box("viewport", nullptr, 100, 100, 200, 200);
+    viewport->node()->addComponent<RectMask>();
+    RectTransform* content = box("content", viewport->node(), 0, 0, 200, 200);
+    RectTransform* row = box("row", content->node(), 0, 400, 200, 100);
+    row->node()->addComponent<Image>();
+    Image* icon = image("icon", row->node(), 10, 10, 20, 20);
+
+    for (int frame = 0; frame < 2; ++frame) {
+        build();
+        EXPECT_EQ(builder.drawnGraphics(), 0u);
+        EXPECT_EQ(builder.culledGraphics(), 2u) << "passed over, still counted";
+    }
+    EXPECT_FALSE(HitTest::raycast({120, 520}).isValid()) << "no hit outside the mask";
+
+    // The content scrolls the row into the viewport.
+    content->setAnchoredPosition(content->anchoredPosition() - Vec2{0, 350});
+    build();
+    EXPECT_EQ(builder.drawnGraphics(), 2u);
+    // Back out, then only the child moves in: its change is seen below the row.
+    content->setAnchoredPosition(content->anchoredPosition() + Vec2{0, 350});
+    build();
+    build();
+    EXPECT_EQ(builder.drawnGraphics(), 0u);
+    RectTransform::of(icon->node())
+        ->setAnchoredPosition(RectTransform::of(icon->node())->anchoredPosition() - Vec2{0, 350});
+    build();
+    EXPECT_EQ(builder.drawnGraphics(), 1u);
+    EXPECT_EQ(HitTest::raycast({120, 170}).node.get(), icon->node());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/MyEvent.h"
 #include "economy/LocalSaveManager.h"
 #include "engine/core/EventBus.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/text/Utf16.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -29,8 +30,8 @@ TEST_F(UIHallListTest, RowsShowTheCatalogueInOrderWithTheirCovers) {
         CoverKit& row = rowOf(book);
         EXPECT_TRUE(row.node()->activeInHierarchy());
         EXPECT_EQ(row.bookName->text(), book->name);
-        ASSERT_TRUE(row.pic->sprite());
-        EXPECT_EQ(row.pic->sprite()->name(), book->coverName.substr(book->coverName.rfind('/') + 1));
+        EXPECT_EQ(row.pic->picture(), book->coverName);
+        ASSERT_TRUE(row.pic->sprite()) << "its placeholder until it is drawn";
     }
     EXPECT_FALSE(hall->cover_sample->activeSelf());
     EXPECT_EQ(log.count(LogLevel::Error), 0);
@@ -39,6 +40,10 @@ TEST_F(UIHallListTest, RowsShowTheCatalogueInOrderWithTheirCovers) {
 TEST_F(UIHallListTest, ABookWithoutItsCoverPictureShowsThePlaceholderCoverInItsRowAndPanel) {
     const auto uncovered = addBook(3, "Uncovered", shortDescription, 12, {"Drama"}, "cover/nosuch");
     openHall();
+    // Covers are read when they are first drawn.
+    auto renderer = SdlRenderer::createHeadless(1080, 1920);
+    ASSERT_TRUE(renderer.ok());
+    renderer.value()->render(engine);
     CoverKit& row = rowOf(uncovered);
     ASSERT_TRUE(row.pic->sprite());
     EXPECT_EQ(row.pic->sprite()->name(), "placeholder");

@@ -36,7 +36,7 @@ TEST_F(UIHallPanelTest, TappingACoverRowShowsTheWholeBookInThePanel) {
     EXPECT_EQ(hall->currentBook, longBook);
     EXPECT_EQ(panel().bookName->text(), longBook->name);
     EXPECT_EQ(panel().desc->text(), longDescription) << "not cut";
-    EXPECT_EQ(panel().pic->sprite(), rowOf(longBook).pic->sprite());
+    EXPECT_EQ(panel().pic->picture(), rowOf(longBook).pic->picture());
     EXPECT_EQ(chips(panel()), (std::vector<std::string>{"Fantasy", "Mystery*", "Adventure*"}));
     EXPECT_FALSE(panel().book_category_sample->activeSelf());
     EXPECT_TRUE(panel().full_mask->activeSelf());

@@ -1,0 +1,113 @@
+// The app's hall as it runs, with the catalogue of the asset folder in
+// VELNOR_HALL_ASSETS (default: the shipped one); bench/app_figures.sh runs it
+// with the shipped two books and with generated catalogues:
+//   BM_HallReady   start-up from the first tick until the hall has drawn its
+//                  first frame (covers on screen decoded), headless at 540 x 960;
+//                  the process's peak memory after it is reported as a counter;
+//   BM_IdleTick    one tick of the hall with nothing to do, and the render
+//                  call a window makes after it;
+//   BM_DragFrame   one frame of a finger dragging the cover list: the pointer
+//                  moves, the tick, and the drawing of the frame.
+
+#include "app/AppStartup.h"
+#include "engine/core/Engine.h"
+#include "engine/device/Preferences.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/res/PictureCache.h"
+#include "engine/res/Resources.h"
+#include "engine/ui/EventSystem.h"
+#include "tests/engine/device/TempFolder.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr double kTick = 1.0 / 30;
+// The hall opens about three seconds after launch; it has drawn by then.
+constexpr double kHallOpen = 3.5;
+
+// Peak resident memory of the process, in MB.
+double peakMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
+// The app from a fresh data folder, its hall open and drawn.
+struct Hall {
+    TempFolder folder;
+    std::unique_ptr<Preferences> preferences;
+    std::unique_ptr<SdlRenderer> renderer;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<AppStartup> startup;
+
+    Hall() {
+        const char* assets = std::getenv("VELNOR_HALL_ASSETS");
+        Resources::setRoots({assets ? assets : VELNOR_SOURCE_ASSETS, VELNOR_BUILT_ASSETS});
+        PictureCache::clear();
+        preferences = std::make_unique<Preferences>(std::move(Preferences::open(folder / "p.json").value()));
+        Preferences::setCurrent(preferences.get());
+        renderer = std::move(SdlRenderer::createHeadless(540, 960).value());
+        engine = std::make_unique<Engine>();
+        startup = std::move(AppStartup::install(*engine, {folder.path(), 0.0, {}}).value());
+        engine->scenes().loadScene("Start");
+        while (engine->clock().unscaledTime < kHallOpen)
+            engine->tick(kTick);
+        renderer->render(*engine);
+    }
+    ~Hall() {
+        startup.reset();
+        engine.reset();
+        Preferences::setCurrent(nullptr);
+    }
+};
+
+void BM_HallReady(benchmark::State& state) {
+    for (auto _ : state) {
+        auto hall = std::make_unique<Hall>();
+        state.PauseTiming();
+        hall.reset();
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_HallReady)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_IdleTick(benchmark::State& state) {
+    Hall hall;
+    for (auto _ : state) {
+        hall.engine->tick(kTick);
+        hall.renderer->render(*hall.engine);
+    }
+}
+BENCHMARK(BM_IdleTick)->Unit(benchmark::kMicrosecond);
+
+void BM_DragFrame(benchmark::State& state) {
+    Hall hall;
+    // Up and down over the list's middle, 20 pixels a frame.
+    const float x = 270;
+    float y = 700;
+    float step = -20;
+    EventSystem::pointerDown(EventSystem::mousePointerId, x, y);
+    for (auto _ : state) {
+        if (y < 300 || y > 800)
+            step = -step;
+        y += step;
+        EventSystem::pointerMove(EventSystem::mousePointerId, x, y);
+        hall.engine->tick(kTick);
+        hall.renderer->render(*hall.engine);
+    }
+    EventSystem::pointerUp(EventSystem::mousePointerId, x, y);
+}
+BENCHMARK(BM_DragFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
