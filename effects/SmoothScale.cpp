@@ -76,33 +76,71 @@ void widenRow(const uint8_t* in, int sourceWidth, const std::vector<Tap>& column
         std::memcpy(out + x * 4, &pixel, 4);
     }
 }
+
+// Two widened source rows as upper * 256 + 128 and lower - upper, in 16-bit
+// lanes that may wrap: upper * (256 - w) + lower * w + 128 is below 65536,
+// so base + difference * w taken modulo 65536 is that sum exactly.
+struct RowPair {
+    int upper = -1;
+    int lower = -1;
+    std::vector<uint16_t> base;
+    std::vector<uint16_t> difference;
+
+    void set(const uint8_t* __restrict upperRow, const uint8_t* __restrict lowerRow, size_t bytes) {
+        base.resize(bytes);
+        difference.resize(bytes);
+        for (size_t i = 0; i < bytes; ++i) {
+            base[i] = static_cast<uint16_t>((upperRow[i] << 8) + 128);
+            difference[i] = static_cast<uint16_t>(lowerRow[i] - upperRow[i]);
+        }
+    }
+
+    void blend(uint16_t weight, uint8_t* __restrict out) const {
+        const uint16_t* __restrict b = base.data();
+        const uint16_t* __restrict d = difference.data();
+        for (size_t i = 0; i < base.size(); ++i)
+            out[i] = static_cast<uint8_t>(static_cast<uint16_t>(b[i] + d[i] * weight) >> 8);
+    }
+};
 } // namespace
 
-// Rows are widened first, at the source's height, and every destination row
-// is then a blend of two widened rows: a loop over bytes that vectorises.
+// Source rows are widened once each; a pair of widened rows then gives all
+// the destination rows between them, each a single multiply and add per byte.
 // The work buffers are kept between calls, so a steady frame allocates nothing.
 void smoothScale(const Picture& source, Picture& destination) {
     if (source.empty() || destination.empty())
         return;
     static TapTable columnTable, rowTable;
     static std::vector<uint64_t> lanes;
-    static std::vector<uint8_t> widened;
+    static std::vector<uint8_t> widened[2];
+    static RowPair pair;
     const int width = destination.width();
     const std::vector<Tap>& columns = columnTable.taps(width, source.width());
     const std::vector<Tap>& rows = rowTable.taps(destination.height(), source.height());
     const size_t wideRow = static_cast<size_t>(width) * 4;
-    widened.resize(wideRow * static_cast<size_t>(source.height()));
-    for (int y = 0; y < source.height(); ++y)
-        widenRow(source.data() + static_cast<size_t>(y) * source.width() * 4, source.width(), columns, lanes,
-                 widened.data() + static_cast<size_t>(y) * wideRow);
+    int widenedRow[2] = {-1, -1};
+    // The widened row of source row y, in one of two buffers: rows come in order,
+    // so the lower row of one pair is the upper row of the next.
+    auto widen = [&](int y, int slot) -> const uint8_t* {
+        if (widenedRow[slot] != y) {
+            widened[slot].resize(wideRow);
+            widenRow(source.data() + static_cast<size_t>(y) * source.width() * 4, source.width(), columns,
+                     lanes, widened[slot].data());
+            widenedRow[slot] = y;
+        }
+        return widened[slot].data();
+    };
+    pair.upper = pair.lower = -1;
     for (int y = 0; y < destination.height(); ++y) {
         const Tap& row = rows[static_cast<size_t>(y)];
-        const uint8_t* __restrict upper = widened.data() + static_cast<size_t>(row.first) * wideRow;
-        const uint8_t* __restrict lower = widened.data() + static_cast<size_t>(row.second) * wideRow;
-        uint8_t* __restrict out = destination.data() + static_cast<size_t>(y) * wideRow;
-        const auto weight = static_cast<uint16_t>(row.weight);
-        const auto keep = static_cast<uint16_t>(256 - row.weight);
-        for (size_t i = 0; i < wideRow; ++i)
-            out[i] = static_cast<uint8_t>((upper[i] * keep + lower[i] * weight + 128) >> 8);
+        if (row.first != pair.upper || row.second != pair.lower) {
+            const int upperSlot = widenedRow[1] == row.first ? 1 : 0;
+            const uint8_t* upper = widen(row.first, upperSlot);
+            const uint8_t* lower = widen(row.second, 1 - upperSlot);
+            pair.set(upper, lower, wideRow);
+            pair.upper = row.first;
+            pair.lower = row.second;
+        }
+        pair.blend(static_cast<uint16_t>(row.weight), destination.data() + static_cast<size_t>(y) * wideRow);
     }
 }

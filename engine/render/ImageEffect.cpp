@@ -8,21 +8,22 @@
 #include <vector>
 
 namespace {
-// Each pixel twice along its row, each row twice. Written so that the loop
-// over pixels vectorises.
+// Each pixel twice along its row, each row twice, both rows written from the
+// same registers. Written so that the loop over pixels vectorises.
 void doubledCopy(const Picture& source, Picture& destination) {
     const size_t rowBytes = static_cast<size_t>(destination.width()) * 4;
     const int width = source.width();
     for (int y = 0; y < source.height(); ++y) {
         const uint8_t* __restrict in = source.data() + static_cast<size_t>(y) * width * 4;
-        uint8_t* __restrict out = destination.data() + static_cast<size_t>(y) * 2 * rowBytes;
+        uint8_t* __restrict upper = destination.data() + static_cast<size_t>(y) * 2 * rowBytes;
+        uint8_t* __restrict lower = upper + rowBytes;
         for (int x = 0; x < width; ++x) {
             uint32_t pixel;
             std::memcpy(&pixel, in + static_cast<size_t>(x) * 4, 4);
-            std::memcpy(out + static_cast<size_t>(x) * 8, &pixel, 4);
-            std::memcpy(out + static_cast<size_t>(x) * 8 + 4, &pixel, 4);
+            const uint64_t twice = pixel | (uint64_t{pixel} << 32);
+            std::memcpy(upper + static_cast<size_t>(x) * 8, &twice, 8);
+            std::memcpy(lower + static_cast<size_t>(x) * 8, &twice, 8);
         }
-        std::memcpy(out + rowBytes, out, rowBytes);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Node.h"
 #include "engine/device/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ImageEffect.h"
 #include "engine/render/Picture.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/TemporaryPictures.h"
@@ -248,6 +249,27 @@ TEST_F(EffectTest, SteadyFramesAllocateNothing) {
         frame();
     countAllocations = false;
     EXPECT_EQ(allocations, 0);
+}
+
+// Drops at the corners and edges reach past the picture; a destination of
+// another size gets the wave drawn at the source's size, then scaled.
+TEST(WaterWaveTest, DrawsAtTheSourceSizeWhateverTheDestination) {
+    Material material(Shaders::find(CameraFilter::waterWaveShader));
+    material.setFloat("_TimeX", 2.5f);
+    material.setTexture("_GradTex", CameraFilter::gradientTexture());
+    material.setVector("Coord1", {0, 1.1f, 180, 2});
+    material.setVector("Coord2", {0.9f, 0.2f, 120, 1});
+    material.setVector("Coord3", {0.5f, 0.5f, 250, 0});
+    material.setVector("Coord4", {0.99f, 0.01f, 60, 2});
+    const Picture source = noise(61, 37);
+    Picture sameSize(61, 37);
+    Graphics::blit(source, sameSize, &material);
+    EXPECT_NE(std::memcmp(source.data(), sameSize.data(), source.byteSize()), 0);
+    Picture scaled(122, 74);
+    Graphics::blit(sameSize, scaled);
+    Picture direct(122, 74);
+    Graphics::blit(source, direct, &material);
+    EXPECT_EQ(std::memcmp(direct.data(), scaled.data(), direct.byteSize()), 0);
 }
 
 TEST(TemporaryPicturesTest, AreAtLeastOnePixelAndReused) {
