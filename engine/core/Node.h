@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentCast.h"
 #include "engine/core/Object.h"
 
 #include <memory>
@@ -65,7 +66,7 @@ public:
     template <class T>
     T* getComponent() const {
         for (const auto& component : m_components)
-            if (auto* match = dynamic_cast<T*>(component.get()))
+            if (auto* match = componentCast<T>(component.get()))
                 return match;
         return nullptr;
     }
@@ -73,7 +74,7 @@ public:
     std::vector<T*> getComponents() const {
         std::vector<T*> found;
         for (const auto& component : m_components)
-            if (auto* match = dynamic_cast<T*>(component.get()))
+            if (auto* match = componentCast<T>(component.get()))
                 found.push_back(match);
         return found;
     }
@@ -93,7 +94,7 @@ public:
         if (!includeInactive && !m_activeInHierarchy)
             return;
         for (const auto& component : m_components)
-            if (auto* match = dynamic_cast<T*>(component.get()))
+            if (auto* match = componentCast<T>(component.get()))
                 out.push_back(match);
         for (const auto& child : m_children)
             child->getComponentsInChildren(out, includeInactive);

@@ -80,7 +80,7 @@ void DrawListBuilder::visit(const Node& node, DrawContext& context, float alpha,
     }
 
     for (size_t i = 0; rect && i < node.componentCount(); ++i) {
-        auto* graphic = dynamic_cast<Graphic*>(node.component(i));
+        auto* graphic = componentCast<Graphic>(node.component(i));
         if (!graphic || !graphic->isActiveAndEnabled())
             continue;
         const PixelBox box = pixelBounds(context, *rect, graphic->localDrawBounds());
