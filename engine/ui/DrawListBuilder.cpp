@@ -89,7 +89,7 @@ void DrawListBuilder::visit(const Node& node, DrawContext& context, float alpha,
             ++m_culled;
             continue;
         }
-        if (alpha <= 0)
+        if (alpha <= 0 || graphic->drawsNothing())
             continue;
         context.list().setClip(clip);
         context.setGraphic(*rect, alpha);
