@@ -40,6 +40,11 @@ public:
     // Removes the component at the end of the frame.
     static void destroy(Component* component);
 
+    // True only for the component that places a node in a UI tree; its node
+    // keeps the first such component at hand (Node::placement), as tree walks
+    // ask every node for it.
+    virtual bool placesNode() const { return false; }
+
 protected:
     Component() = default;
 

@@ -106,6 +106,9 @@ public:
                 return found;
         return nullptr;
     }
+    // The first component attached that places the node (see
+    // Component::placesNode), or null.
+    Component* placement() const { return m_placement; }
     size_t componentCount() const { return m_components.size(); }
     Component* component(size_t index) const {
         return index < m_components.size() ? m_components[index].get() : nullptr;
@@ -136,4 +139,5 @@ private:
     bool m_tearingDown = false;
     std::vector<std::unique_ptr<Node>> m_children;
     std::vector<std::unique_ptr<Component>> m_components;
+    Component* m_placement = nullptr;
 };

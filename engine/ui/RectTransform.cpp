@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <numbers>
-#include <typeinfo>
 
 VELNOR_COMPONENT(RectTransform, field("anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin),
                  field("anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax),
@@ -55,16 +54,8 @@ RectTransform::Affine RectTransform::Affine::inverse() const {
 }
 
 RectTransform* RectTransform::of(const Node* node) {
-    if (!node)
-        return nullptr;
-    // UiNode::create adds the RectTransform first, so this is usually one
-    // type check; the class is final, so the exact type is enough.
-    if (node->componentCount() > 0) {
-        Component* first = node->component(0);
-        if (typeid(*first) == typeid(RectTransform))
-            return static_cast<RectTransform*>(first);
-    }
-    return node->getComponent<RectTransform>();
+    // Only RectTransform places nodes.
+    return node ? static_cast<RectTransform*>(node->placement()) : nullptr;
 }
 
 RectTransform* RectTransform::parentRect() const {

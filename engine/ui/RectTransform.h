@@ -33,6 +33,7 @@ public:
 
     // The node's RectTransform; null for nodes that are not UI nodes.
     static RectTransform* of(const Node* node);
+    bool placesNode() const override { return true; }
     // The RectTransform of the node's parent, if that is a UI node.
     RectTransform* parentRect() const;
 
