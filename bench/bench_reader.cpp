@@ -3,7 +3,8 @@
 // it from the hall's play button, timed from the tap to the first frame drawn
 // after the reader's set-up, with the resident memory while it is open; and a
 // scrolled frame while reading it (the tracked chapter unchanged), the app's
-// and the layout's work before drawing.
+// and the layout's work before drawing. Each with a fresh save and with every
+// chapter paid for.
 #include "core/Book.h"
 #include "core/BookManager.h"
 #include "core/CoverKit.h"
@@ -132,15 +133,28 @@ App& app() {
     return instance;
 }
 
-// From the release of the tap to the first frame drawn after the reader's
-// first-frame set-up: the tick that opens it, the tick that sets it up, and
-// drawing. Argument 0: a fresh save, every chapter from 4 on a locked preview;
-// 1: every chapter paid for, all 5,000,000 characters laid out.
-void BM_OpenLongBookFromTheHall(benchmark::State& state) {
-    App& a = app();
-    if (state.range(0) == 1)
+// Argument 0: a fresh save, every chapter from 4 on a locked preview; 1: every
+// chapter paid for, all 5,000,000 characters laid out. The benchmarks run in
+// the order they are registered: both with locked previews, then both paid.
+// Returns false once chapters are paid for and a fresh save was asked for.
+bool prepareSave(App& a, int64_t paid) {
+    static bool unlocked = false;
+    if (paid == 1 && !unlocked)
         for (int id = 4; id <= kChapters; ++id)
             LocalSaveManager::saveBookIntArrValue(a.book->id, "unlock", id);
+    unlocked = unlocked || paid == 1;
+    return paid == 1 || !unlocked;
+}
+
+// From the release of the tap to the first frame drawn after the reader's
+// first-frame set-up: the tick that opens it, the tick that sets it up, and
+// drawing.
+void BM_OpenLongBookFromTheHall(benchmark::State& state) {
+    App& a = app();
+    if (!prepareSave(a, state.range(0))) {
+        state.SkipWithError("the save already pays for every chapter");
+        return;
+    }
     double resident = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -158,13 +172,15 @@ void BM_OpenLongBookFromTheHall(benchmark::State& state) {
     }
     state.counters["resident_MB"] = resident;
 }
-BENCHMARK(BM_OpenLongBookFromTheHall)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A frame in which the text moved by a few units while the tracked chapter
-// stays the same: tracking, the scroll view and layout, without drawing. Runs
-// after the opening benchmark, so every chapter is paid for.
+// stays the same: tracking, the scroll view and layout, without drawing.
 void BM_ScrollFrameWhileReading(benchmark::State& state) {
     App& a = app();
+    if (!prepareSave(a, state.range(0))) {
+        state.SkipWithError("the save already pays for every chapter");
+        return;
+    }
     a.tapPlay();
     for (int i = 0; i < 40; ++i)
         a.tick();
@@ -184,7 +200,11 @@ void BM_ScrollFrameWhileReading(benchmark::State& state) {
         state.SkipWithError("the tracked chapter changed");
     a.closeReader();
 }
-BENCHMARK(BM_ScrollFrameWhileReading)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_OpenLongBookFromTheHall)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ScrollFrameWhileReading)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenLongBookFromTheHall)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ScrollFrameWhileReading)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -52,6 +52,11 @@ public:
     // so that per-frame walks find them without a cast per component.
     uint8_t kindBits() const { return m_kindBits; }
 
+    // True only for the component that places a node in a UI tree; its node
+    // keeps the first such component at hand (Node::placement), as tree walks
+    // ask every node for it.
+    virtual bool placesNode() const { return false; }
+
 protected:
     Component() = default;
     void addKindBits(uint8_t bits) { m_kindBits |= bits; }

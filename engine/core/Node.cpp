@@ -168,6 +168,8 @@ void Node::attachComponent(std::unique_ptr<Component> component) {
     raw->m_node = this;
     raw->m_destroyPending = m_destroyPending;
     m_components.push_back(std::move(component));
+    if (!m_placement && raw->placesNode())
+        m_placement = raw;
     if (m_activeInHierarchy) {
         raw->awakeIfNeeded();
         raw->refreshLive();
@@ -181,6 +183,14 @@ std::unique_ptr<Component> Node::detachComponent(Component* component) {
         return nullptr;
     auto owned = std::move(*it);
     m_components.erase(it);
+    if (m_placement == component) {
+        m_placement = nullptr;
+        for (const auto& remaining : m_components)
+            if (remaining->placesNode()) {
+                m_placement = remaining.get();
+                break;
+            }
+    }
     return owned;
 }
 

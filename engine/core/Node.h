@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentCast.h"
 #include "engine/core/Object.h"
 
 #include <memory>
@@ -65,7 +66,7 @@ public:
     template <class T>
     T* getComponent() const {
         for (const auto& component : m_components)
-            if (auto* match = dynamic_cast<T*>(component.get()))
+            if (auto* match = componentCast<T>(component.get()))
                 return match;
         return nullptr;
     }
@@ -73,7 +74,7 @@ public:
     std::vector<T*> getComponents() const {
         std::vector<T*> found;
         for (const auto& component : m_components)
-            if (auto* match = dynamic_cast<T*>(component.get()))
+            if (auto* match = componentCast<T>(component.get()))
                 found.push_back(match);
         return found;
     }
@@ -93,7 +94,7 @@ public:
         if (!includeInactive && !m_activeInHierarchy)
             return;
         for (const auto& component : m_components)
-            if (auto* match = dynamic_cast<T*>(component.get()))
+            if (auto* match = componentCast<T>(component.get()))
                 out.push_back(match);
         for (const auto& child : m_children)
             child->getComponentsInChildren(out, includeInactive);
@@ -105,6 +106,9 @@ public:
                 return found;
         return nullptr;
     }
+    // The first component attached that places the node (see
+    // Component::placesNode), or null.
+    Component* placement() const { return m_placement; }
     size_t componentCount() const { return m_components.size(); }
     Component* component(size_t index) const {
         return index < m_components.size() ? m_components[index].get() : nullptr;
@@ -135,4 +139,5 @@ private:
     bool m_tearingDown = false;
     std::vector<std::unique_ptr<Node>> m_children;
     std::vector<std::unique_ptr<Component>> m_components;
+    Component* m_placement = nullptr;
 };

@@ -272,6 +272,10 @@ void TextLayout::layout(std::string text, const TextSettings& settings) {
                                : std::numeric_limits<float>::infinity();
     m_lines.clear();
     const BreakResult result = breakLines(m_text, font, tags, maxWidth, m_lines);
+    // A layout at a tiny width (one character a line) must not leave its
+    // room behind once the text is laid out at its real width.
+    if (m_lines.capacity() > 2 * m_lines.size() + 16)
+        m_lines.shrink_to_fit();
     m_characterCount = result.characters;
     m_preferredWidth = result.preferredWidth;
 

@@ -135,7 +135,7 @@ SubtreeBounds::Extent DrawListBuilder::visit(const Node& node, DrawContext& cont
             ++m_culled;
             continue;
         }
-        if (alpha <= 0)
+        if (alpha <= 0 || graphic->drawsNothing())
             continue;
         context.list().setClip(clip);
         context.setGraphic(*rect, alpha);

@@ -47,6 +47,9 @@ public:
     // unless it draws beyond it.
     virtual Rect localDrawBounds() const;
 
+    // True when populate() would emit nothing visible, so drawing can skip it
+    // (a fully transparent image kept only to catch touches).
+    virtual bool drawsNothing() const { return false; }
     // Emits the graphic's quads; the context carries its rectangle and opacity.
     virtual void populate(DrawContext& context) = 0;
     // Drops what the graphic keeps for drawing between frames. The tree walk

@@ -54,6 +54,7 @@ public:
     // Sizes the rectangle to the sprite, keeping the anchors.
     void setNativeSize();
 
+    bool drawsNothing() const override { return color().a <= 0 && !material(); }
     void populate(DrawContext& context) override;
     void releaseDrawData() override;
     // Lets go of the pictures of images culled for releaseSeconds, although

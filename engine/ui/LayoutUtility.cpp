@@ -52,9 +52,9 @@ void findSources(const Node& node, KnownSizes& known) {
         Component* component = node.component(i);
         if (!LayoutUtility::takesPart(*component))
             continue;
-        if (auto* element = dynamic_cast<ILayoutElement*>(component))
+        if (auto* element = componentCast<ILayoutElement>(component))
             known.sources.push_back({element, nullptr});
-        else if (const auto* text = dynamic_cast<const Text*>(component))
+        else if (const auto* text = componentCast<Text>(component))
             known.sources.push_back({nullptr, text});
     }
 }
@@ -145,7 +145,7 @@ bool countsInGroup(const Node& child) {
         return false;
     for (size_t i = 0; i < child.componentCount(); ++i) {
         const Component* component = child.component(i);
-        auto* ignorer = dynamic_cast<const ILayoutIgnorer*>(component);
+        auto* ignorer = componentCast<ILayoutIgnorer>(component);
         if (ignorer && takesPart(*component) && ignorer->ignoreLayout())
             return false;
     }

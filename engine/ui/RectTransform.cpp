@@ -22,7 +22,22 @@ namespace {
 constexpr Vec2 vec(float v) {
     return {v, v};
 }
+
+// Every change of any RectTransform starts a new epoch; a cache checked in the
+// current one needs no look at its ancestors.
+uint64_t s_epoch = 1;
+// Versions come from one sequence, so that a version seen under one parent
+// never matches one of another.
+uint64_t s_lastVersion = 1;
+
+uint64_t nextVersion() {
+    return ++s_lastVersion;
+}
 } // namespace
+
+RectTransform::~RectTransform() {
+    ++s_epoch;
+}
 
 RectTransform::Affine RectTransform::Affine::then(const Affine& p) const {
     return {p.a * a + p.c * b, p.b * a + p.d * b,          p.a * c + p.c * d,
@@ -39,13 +54,8 @@ RectTransform::Affine RectTransform::Affine::inverse() const {
 }
 
 RectTransform* RectTransform::of(const Node* node) {
-    if (!node)
-        return nullptr;
-    // UiNode::create adds the RectTransform first, so this is usually one look.
-    if (node->componentCount() > 0)
-        if (Component* first = node->component(0); first->kindBits() & uiKind)
-            return static_cast<RectTransform*>(first);
-    return findUiPart<RectTransform>(*node);
+    // Only RectTransform places nodes.
+    return node ? static_cast<RectTransform*>(node->placement()) : nullptr;
 }
 
 RectTransform* RectTransform::parentRect() const {
@@ -150,12 +160,12 @@ void RectTransform::setSizeWithCurrentAnchors(Axis axis, float size) {
 }
 
 Rect RectTransform::rect() const {
-    ensureWorld();
+    ensureLocal();
     return m_rect;
 }
 
 Vec2 RectTransform::localPosition() const {
-    ensureWorld();
+    ensureLocal();
     return m_localPosition;
 }
 
@@ -195,6 +205,7 @@ std::array<Vec2, 4> RectTransform::localCorners() const {
 
 std::array<Vec2, 4> RectTransform::worldCorners() const {
     std::array<Vec2, 4> corners = localCorners();
+    ensureWorld();
     for (Vec2& corner : corners)
         corner = m_localToWorld.apply(corner);
     return corners;
@@ -231,8 +242,6 @@ Vec2 RectTransform::worldToLocal(Vec2 world) const {
 }
 
 uint64_t RectTransform::version() const {
-    // A fresh node is marked stale, with a new version, by the next change that
-    // reaches it; so an observer that read a version always sees the next one.
     ensureWorld();
     return m_version;
 }
@@ -242,10 +251,12 @@ uint64_t RectTransform::globalVersion() {
 }
 
 void RectTransform::OnEnable() {
+    ++s_epoch;
     UiVersion::bump(node());
 }
 
 void RectTransform::OnDisable() {
+    ++s_epoch;
     UiVersion::bump(node());
 }
 
@@ -254,45 +265,71 @@ void RectTransform::OnTransformParentChanged() {
 }
 
 void RectTransform::OnTransformChildrenChanged() {
+    ++s_epoch;
     UiVersion::bump(node());
 }
 
 void RectTransform::changed() {
     UiVersion::bump(node());
-    ++m_version;
-    const bool wasStale = m_stale;
-    m_stale = true;
-    if (!wasStale && node())
-        invalidateBelow(node());
+    ++s_epoch;
+    m_localDirty = true;
 }
 
-void RectTransform::ensureWorld() const {
-    if (!m_stale)
+void RectTransform::ensureLocal() const {
+    if (m_localEpoch == s_epoch)
         return;
     const RectTransform* parent = node() ? parentRect() : nullptr;
     Rect parentRect;
+    uint64_t parentShape = 0;
+    if (parent) {
+        parent->ensureLocal();
+        parentRect = parent->m_rect;
+        parentShape = parent->m_shapeVersion;
+    }
+    if (m_localDirty || parent != m_madeUnder || parentShape != m_madeUnderShape) {
+        const Vec2 anchorLow = parentRect.min() + m_anchorMin * parentRect.size();
+        const Vec2 anchorHigh = parentRect.min() + m_anchorMax * parentRect.size();
+        const Vec2 size = anchorHigh - anchorLow + m_sizeDelta;
+        const Rect rect{-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
+        if (m_shapeVersion == 0 || !(rect == m_rect))
+            m_shapeVersion = nextVersion();
+        m_rect = rect;
+        m_localPosition = anchorLow + (anchorHigh - anchorLow) * m_pivot + m_anchoredPosition;
+        m_madeUnder = parent;
+        m_madeUnderShape = parentShape;
+        m_localDirty = false;
+        m_worldDirty = true;
+    }
+    m_localEpoch = s_epoch;
+}
+
+void RectTransform::ensureWorld() const {
+    if (m_worldEpoch == s_epoch)
+        return;
+    ensureLocal();
+    const RectTransform* parent = m_madeUnder;
     Affine parentToWorld;
     Vec2 parentScale = vec(1);
+    uint64_t parentVersion = 0;
     if (parent) {
         parent->ensureWorld();
-        parentRect = parent->m_rect;
         parentToWorld = parent->m_localToWorld;
         parentScale = parent->m_lossyScale;
+        parentVersion = parent->m_version;
     }
-    const Vec2 anchorLow = parentRect.min() + m_anchorMin * parentRect.size();
-    const Vec2 anchorHigh = parentRect.min() + m_anchorMax * parentRect.size();
-    const Vec2 size = anchorHigh - anchorLow + m_sizeDelta;
-    m_rect = {-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
-    m_localPosition = anchorLow + (anchorHigh - anchorLow) * m_pivot + m_anchoredPosition;
-
-    const float radians = m_localRotationDegrees * std::numbers::pi_v<float> / 180.0f;
-    const float cosine = m_localRotationDegrees == 0 ? 1.0f : std::cos(radians);
-    const float sine = m_localRotationDegrees == 0 ? 0.0f : std::sin(radians);
-    const Affine local{cosine * m_localScale.x, sine * m_localScale.x, -sine * m_localScale.y,
-                       cosine * m_localScale.y, m_localPosition.x,     m_localPosition.y};
-    m_localToWorld = local.then(parentToWorld);
-    m_lossyScale = parentScale * m_localScale;
-    m_stale = false;
+    if (m_worldDirty || parentVersion != m_madeUnderVersion) {
+        const float radians = m_localRotationDegrees * std::numbers::pi_v<float> / 180.0f;
+        const float cosine = m_localRotationDegrees == 0 ? 1.0f : std::cos(radians);
+        const float sine = m_localRotationDegrees == 0 ? 0.0f : std::sin(radians);
+        const Affine local{cosine * m_localScale.x, sine * m_localScale.x, -sine * m_localScale.y,
+                           cosine * m_localScale.y, m_localPosition.x,     m_localPosition.y};
+        m_localToWorld = local.then(parentToWorld);
+        m_lossyScale = parentScale * m_localScale;
+        m_madeUnderVersion = parentVersion;
+        m_worldDirty = false;
+        m_version = nextVersion();
+    }
+    m_worldEpoch = s_epoch;
 }
 
 Rect RectTransform::parentRectOrEmpty() const {
@@ -304,17 +341,4 @@ Vec2 RectTransform::anchorReference(const Rect& parentRect) const {
     const Vec2 anchorLow = parentRect.min() + m_anchorMin * parentRect.size();
     const Vec2 anchorHigh = parentRect.min() + m_anchorMax * parentRect.size();
     return anchorLow + (anchorHigh - anchorLow) * m_pivot;
-}
-
-void RectTransform::invalidateBelow(const Node* node) {
-    for (size_t i = 0; i < node->childCount(); ++i) {
-        const Node* child = node->child(i);
-        if (RectTransform* rect = of(child)) {
-            if (rect->m_stale)
-                continue;
-            rect->m_stale = true;
-            ++rect->m_version;
-        }
-        invalidateBelow(child);
-    }
 }

@@ -21,17 +21,23 @@ enum class Axis { Horizontal, Vertical };
 // in local space, whose origin is the pivot. World space is canvas units with the
 // origin at the canvas's bottom-left corner.
 //
-// World placement is cached and recomputed lazily; a change marks the node and
-// its UI descendants stale. A UI node whose parent has no RectTransform is placed
-// as a root: its parent rectangle is an empty one at the world origin.
+// Placement is cached and checked lazily: a change costs the same however
+// many nodes lie below, and a node recomputes its rectangle only when its
+// parent's rectangle changed, its world placement only when its parent's
+// placement did. So moving a scroll view's content leaves the rectangles of
+// everything in it as they were. A UI node whose parent has no RectTransform
+// is placed as a root: its parent rectangle is an empty one at the world
+// origin.
 class RectTransform final : public Component {
 public:
     static constexpr uint8_t uiKind = UiKind::Rect;
 
     RectTransform() { addKindBits(uiKind); }
+    ~RectTransform() override;
 
     // The node's RectTransform; null for nodes that are not UI nodes.
     static RectTransform* of(const Node* node);
+    bool placesNode() const override { return true; }
     // The RectTransform of the node's parent, if that is a UI node.
     RectTransform* parentRect() const;
 
@@ -120,9 +126,9 @@ private:
     };
 
     void changed();
-    // Marks the UI descendants of `node` stale, going through nodes without a
-    // RectTransform and stopping at nodes that are stale already.
-    static void invalidateBelow(const Node* node);
+    // Bring the rectangle (and the local position), and the world placement,
+    // up to date with this node's values and its ancestors'.
+    void ensureLocal() const;
     void ensureWorld() const;
     Rect parentRectOrEmpty() const;
     Vec2 anchorReference(const Rect& parentRect) const;
@@ -135,13 +141,23 @@ private:
     Vec2 m_localScale{1, 1};
     float m_localRotationDegrees = 0;
 
-    // Caches, valid while m_stale is false. A fresh node implies fresh
-    // ancestors, so a stale node implies stale descendants.
-    mutable bool m_stale = true;
+    // Caches. A cache checked in the current layout epoch (bumped by every
+    // change of any RectTransform) is valid; an older one is valid while the
+    // node's own values and the parent's versions it was made from hold.
+    mutable uint64_t m_localEpoch = 0;
+    mutable uint64_t m_worldEpoch = 0;
+    mutable bool m_localDirty = true;
+    mutable bool m_worldDirty = true;
+    mutable const RectTransform* m_madeUnder = nullptr;
+    mutable uint64_t m_madeUnderShape = 0;
+    mutable uint64_t m_madeUnderVersion = 0;
     mutable Rect m_rect;
     mutable Vec2 m_localPosition;
     mutable Affine m_localToWorld;
     mutable Vec2 m_lossyScale{1, 1};
+    // Bumped (from one process-wide sequence) when the rectangle changes, and
+    // when the rectangle or the world placement changes.
+    mutable uint64_t m_shapeVersion = 0;
     mutable uint64_t m_version = 1;
     mutable SubtreeBounds m_subtreeBounds;
 };

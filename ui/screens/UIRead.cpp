@@ -120,7 +120,11 @@ void UIRead::ShowUI(const Args& paramArr, std::function<void()>) {
     initChapterOfBook(*m_book);
     buildRows();
     SetThemeColor();
-    refreshLayout();
+    // A window not yet placed on its layer has no size: its rows would be
+    // measured at no width, a line per character, only to be measured again
+    // on the first frame (init), before anything reads them.
+    if (Canvas::of(node()))
+        refreshLayout();
     scheduleStartPositions(startPosDelay);
 
     const int32_t pos = LocalSaveManager::getBookIntValue(m_book->id, "readPos", 0);

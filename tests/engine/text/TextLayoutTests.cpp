@@ -198,7 +198,11 @@ TEST(TextLayoutTest, KeepsLittleDataPerCharacter) {
     std::string text;
     while (text.size() < 5000)
         text += "She turned the page and read on, slowly, as the rain kept falling. ";
-    const TextLayout layout(text, serifSettings(1000, 1e6f));
+    TextLayout layout(text, serifSettings(1000, 1e6f));
+    EXPECT_LE(static_cast<double>(layout.memoryBytes()) / static_cast<double>(text.size()), 12.0);
+    // Measured first at no width (a line per character), then at its own.
+    layout.layout(text, serifSettings(0, 1e6f));
+    layout.layout(text, serifSettings(1000, 1e6f));
     EXPECT_LE(static_cast<double>(layout.memoryBytes()) / static_cast<double>(text.size()), 12.0);
 }
 

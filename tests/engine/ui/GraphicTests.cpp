@@ -63,6 +63,8 @@ TEST_F(GraphicTest, QuadsFollowTreeOrderAndShareBatchesByTexture) {
     image("plain", group, 40, 0, 10, 10);
     image("third", nullptr, 60, 0, 10, 10)->setSprite(sprite);
     image("hidden", nullptr, 80, 0, 10, 10)->node()->setActive(false);
+    // Kept to catch touches only: nothing to draw.
+    image("clear", nullptr, 0, 0, 1080, 1920)->setColor({1, 1, 1, 0});
 
     const DrawList& drawn = build();
     ASSERT_EQ(drawn.quadCount(), 4u);

@@ -225,6 +225,19 @@ TEST_F(RectTransformTest, ReparentingRecomputesTheSubtree) {
     EXPECT_EQ(grandchild->worldPosition(), Vec2(840, 960));
 }
 
+TEST_F(RectTransformTest, ANodeThatLosesItsRectangleIsNoUiNodeAndItsChildrenArePlacedAsRoots) {
+    RectTransform* parent = make("parent");
+    parent->setAnchoredPosition({100, 0});
+    RectTransform* child = make("child", parent);
+    EXPECT_EQ(child->worldPosition(), Vec2(640, 960));
+
+    Component::destroy(parent);
+    engine.tick(1.0 / 30);
+    EXPECT_EQ(RectTransform::of(child->node()->parent()), nullptr);
+    EXPECT_EQ(child->parentRect(), nullptr);
+    EXPECT_EQ(child->worldPosition(), Vec2(0, 0));
+}
+
 TEST_F(RectTransformTest, GlobalVersionSeesEveryVisibleChange) {
     RectTransform* a = make("a");
     RectTransform* b = make("b");
