@@ -43,18 +43,28 @@ int run(const TempFolder& folder, std::vector<std::string> arguments, const std:
 
 class ReaderScriptTest : public ::testing::TestWithParam<const char*> {
 protected:
-    int velnor(const char* script) {
+    int velnor(const char* script, const char* store = "sheet") {
         return run(folder,
-                   {VELNOR_BINARY, "--headless", "--window", GetParam(), "--data-dir",
+                   {VELNOR_BINARY, "--headless", "--window", GetParam(), "--store", store, "--data-dir",
                     (folder / "data").string(), "--input", std::string(VELNOR_EXAMPLES) + "/" + script},
                    "", "stdout.txt");
     }
-    Json save() {
+    // Starts the data folder with this save document.
+    void putSave(const std::string& document) {
+        writeBytes(folder / "doc.json", document);
+        ASSERT_EQ(run(folder, {VELNOR_TOOL, "save", "put", "--data-dir", (folder / "data").string()},
+                      "doc.json", "put.txt"),
+                  0)
+            << stderrText();
+    }
+    Json saveDocument() {
         EXPECT_EQ(run(folder, {VELNOR_TOOL, "save", "show", "--data-dir", (folder / "data").string()}, "",
                       "save.json"),
                   0);
-        return Json::parse(readBytes(folder / "save.json"), nullptr, false)["bookData"][0];
+        return Json::parse(readBytes(folder / "save.json"), nullptr, false);
     }
+    // The first book's part of the save.
+    Json save() { return saveDocument()["bookData"][0]; }
     Json tree(const char* file) { return Json::parse(readBytes(folder / file), nullptr, false); }
     // The text of the active node whose path ends with `suffix`.
     static std::string textOf(const Json& tree, const std::string& suffix) {
@@ -116,12 +126,7 @@ TEST_P(ReaderScriptTest, ReadsIntoChapterFourChangesThemeAndSizeAndReopensWhereI
 }
 
 TEST_P(ReaderScriptTest, WithAutoUnlockOnScrollingIntoChapterFourUnlocksIt) {
-    writeBytes(folder / "doc.json",
-               R"({"userData": {"recharge": 10}, "bookData": [{"bookId": 1, "autoUnlock": 1}]})");
-    ASSERT_EQ(run(folder, {VELNOR_TOOL, "save", "put", "--data-dir", (folder / "data").string()}, "doc.json",
-                  "put.txt"),
-              0)
-        << stderrText();
+    putSave(R"({"userData": {"recharge": 10}, "bookData": [{"bookId": 1, "autoUnlock": 1}]})");
     ASSERT_EQ(velnor("reader.txt"), 0) << stderrText();
     EXPECT_EQ(textOf(tree("reader-chapter4.json"), "UIRead/TitleBar/btn_money/money_text"), "6");
     const Json book = save();
@@ -139,15 +144,28 @@ std::vector<Json> nodesOf(const Json& tree, const std::string& suffix) {
     return nodes;
 }
 
+// The dialog's price: "4 tickets" after one ticket picture that lies
+// within the price's line.
+void expectPriceWithInlineTicket(const Json& tree) {
+    const auto price = nodesOf(tree, "UIUnlock/Panel/Price");
+    ASSERT_EQ(price.size(), 1u);
+    const std::string text = price[0]["text"];
+    EXPECT_TRUE(text.ends_with(">4 tickets")) << text;
+    const auto pictures = nodesOf(tree, "UIUnlock/Panel/Price/ticket");
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0]["image"]["sprite"], "hall_ticket");
+    const Json& line = price[0]["rect"];
+    const Json& picture = pictures[0]["rect"];
+    EXPECT_GE(double(picture["x"]), double(line["x"]));
+    EXPECT_GE(double(picture["y"]), double(line["y"]));
+    EXPECT_LE(double(picture["y"]) + double(picture["height"]), double(line["y"]) + double(line["height"]));
+}
+
 // On 10 tickets: the list in the reader's first second, a jump to chapter 3,
 // chapter 4 unlocked from its row through the dialog, the previous-chapters
 // alert from chapter 6, and the list in the other two themes.
 TEST_P(ReaderScriptTest, TheChapterListJumpsAndUnlocksThroughTheDialog) {
-    writeBytes(folder / "doc.json", R"({"userData": {"recharge": 10}})");
-    ASSERT_EQ(run(folder, {VELNOR_TOOL, "save", "put", "--data-dir", (folder / "data").string()}, "doc.json",
-                  "put.txt"),
-              0)
-        << stderrText();
+    putSave(R"({"userData": {"recharge": 10}})");
     ASSERT_EQ(velnor("chapters.txt"), 0) << stderrText();
 
     const Json first = tree("chapters-list.json");
@@ -165,7 +183,7 @@ TEST_P(ReaderScriptTest, TheChapterListJumpsAndUnlocksThroughTheDialog) {
     EXPECT_NEAR(double(rows[2]["rect"]["y"]), double(view[0]["rect"]["y"]), 1) << "chapter 3 at the top";
 
     const Json dialog = tree("chapters-dialog.json");
-    EXPECT_EQ(textOf(dialog, "UIUnlock/Panel/Price/Label"), "4 tickets");
+    expectPriceWithInlineTicket(dialog);
     EXPECT_EQ(textOf(dialog, "UIUnlock/Panel/Balance/balance_text"), "10");
 
     const Json unlocked = tree("chapters-unlocked.json");
@@ -199,11 +217,7 @@ TEST_P(ReaderScriptTest, TheChapterListJumpsAndUnlocksThroughTheDialog) {
 // On 3 tickets the dialog's unlock raises the not-enough-tickets alert:
 // Cancel keeps the dialog, OK asks for the shop and closes it.
 TEST_P(ReaderScriptTest, ShortOfTicketsTheDialogOffersTheShop) {
-    writeBytes(folder / "doc.json", R"({"userData": {"recharge": 3}})");
-    ASSERT_EQ(run(folder, {VELNOR_TOOL, "save", "put", "--data-dir", (folder / "data").string()}, "doc.json",
-                  "put.txt"),
-              0)
-        << stderrText();
+    putSave(R"({"userData": {"recharge": 3}})");
     ASSERT_EQ(velnor("chapters-short.txt"), 0) << stderrText();
     EXPECT_EQ(textOf(tree("short-alert.json"), "UIAlert/Panel/Message"),
               "You have not enough tickets, buy tickets now?");
@@ -217,6 +231,71 @@ TEST_P(ReaderScriptTest, ShortOfTicketsTheDialogOffersTheShop) {
         << stderrText();
     EXPECT_EQ(textOf(shop, "UIChapter/Sheet/Head/btn_money/money_text"), "3");
     EXPECT_FALSE(save().contains("unlock"));
+}
+
+// On 3 tickets the dialog's shop offer buys the 20-ticket pack from a store
+// that says yes at once; the reward counts the list's balance up, and chapter
+// 4 then unlocks through its lock mark and the dialog.
+TEST_P(ReaderScriptTest, ShortOfTicketsBuysFromTheDialogAndThenUnlocks) {
+    putSave(R"({"userData": {"recharge": 3}})");
+    ASSERT_EQ(velnor("unlock-buy.txt", "buy"), 0) << stderrText();
+    const std::string listBalance = "UIChapter/Sheet/Head/btn_money/money_text";
+    expectPriceWithInlineTicket(tree("unlock-buy-dialog.json"));
+    EXPECT_EQ(textOf(tree("unlock-buy-alert.json"), "UIAlert/Panel/Message"),
+              "You have not enough tickets, buy tickets now?");
+
+    const Json shop = tree("unlock-buy-shop.json");
+    EXPECT_TRUE(nodesOf(shop, "UIUnlock").empty());
+    EXPECT_TRUE(nodesOf(shop, "UIAlert").empty());
+    EXPECT_EQ(nodesOf(shop, "UIShop/Sheet/Packs/item1").size(), 1u);
+    EXPECT_EQ(textOf(shop, listBalance), "3");
+    EXPECT_EQ(textOf(tree("unlock-buy-success.json"), "UIAlert/Panel/Message"), "Purchase successfully!");
+
+    size_t flying = 0;
+    const Json midway = tree("unlock-buy-flying.json");
+    for (const auto& node : midway["nodes"])
+        flying += node["name"] == "flyTemp";
+    EXPECT_EQ(flying, 10u);
+    // The count-up runs on the dialog's opener, the list; the credit comes after it.
+    const Json counting = tree("unlock-buy-counting.json");
+    EXPECT_NE(textOf(counting, listBalance), "3");
+    EXPECT_NE(textOf(counting, listBalance), "23");
+    EXPECT_EQ(textOf(counting, "UIRead/TitleBar/btn_money/money_text"), "3");
+
+    const Json rewarded = tree("unlock-buy-rewarded.json");
+    EXPECT_TRUE(nodesOf(rewarded, "UIAlert").empty());
+    EXPECT_EQ(textOf(rewarded, listBalance), "23") << "the shop counts up the opener's balance";
+    EXPECT_EQ(textOf(rewarded, "UIRead/TitleBar/btn_money/money_text"), "23");
+
+    const Json again = tree("unlock-buy-dialog-again.json");
+    EXPECT_TRUE(nodesOf(again, "UIShop").empty());
+    EXPECT_EQ(textOf(again, "UIUnlock/Panel/Balance/balance_text"), "23");
+
+    const Json unlocked = tree("unlock-buy-unlocked.json");
+    EXPECT_TRUE(nodesOf(unlocked, "UIUnlock").empty());
+    EXPECT_TRUE(nodesOf(unlocked, "UIAlert").empty());
+    EXPECT_EQ(textOf(unlocked, listBalance), "19");
+    EXPECT_EQ(textOf(unlocked, "UIRead/TitleBar/btn_money/money_text"), "19");
+    const size_t rows = nodesOf(unlocked, "scroll_content/chapter_sample").size();
+    ASSERT_GE(rows, 4u);
+    EXPECT_EQ(nodesOf(unlocked, "scroll_content/chapter_sample/unlock_group").size(), rows - 4)
+        << "chapter 4 is whole in the reader";
+    EXPECT_EQ(textOf(tree("unlock-buy-chapter4.json"), "UIRead/TitleBar/chapter_title"), "Chapter 4");
+    for (const char* shot : {"unlock-buy-dialog.png", "unlock-buy-alert.png", "unlock-buy-shop.png",
+                             "unlock-buy-success.png", "unlock-buy-flying.png", "unlock-buy-rewarded.png",
+                             "unlock-buy-unlocked.png", "unlock-buy-chapter4.png"})
+        EXPECT_TRUE(std::filesystem::file_size(folder / shot) > 0) << shot;
+
+    const Json document = saveDocument();
+    EXPECT_EQ(document["bookData"][0]["unlock"], std::vector<int>{4});
+    const Json& user = document["userData"];
+    EXPECT_EQ(user["recharge"].get<int>() + user.value("takeFreeTicket", 0) - user.value("consumeTicket", 0),
+              19)
+        << user.dump();
+    EXPECT_EQ(user["recharge"], 23) << user.dump();
+    ASSERT_EQ(user["creditedOrders"].size(), 1u) << user.dump();
+    const Json host = Json::parse(readBytes(folder / "data" / "host-state.json"), nullptr, false);
+    EXPECT_FALSE(host.contains("orders")) << "the order was consumed: " << host.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ReaderScriptTest, ::testing::Values("540x960", "1080x1920"),

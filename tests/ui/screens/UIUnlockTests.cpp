@@ -1,6 +1,8 @@
 #include "economy/ChapterAccess.h"
+#include "engine/res/Sprite.h"
 #include "tests/ui/screens/Contrast.h"
 #include "tests/ui/screens/UIChapterScene.h"
+#include "ui/widgets/RichText.h"
 #include "ui/widgets/Touch.h"
 
 #include <gtest/gtest.h>
@@ -111,10 +113,6 @@ TEST_F(UIUnlockTest, TheDialogShowsThePriceAndTheBalanceAndClosesWithoutPaying) 
     openDialog(7);
     std::vector<Text*> texts;
     dialog()->node()->getComponentsInChildren(texts);
-    bool price = false;
-    for (const Text* text : texts)
-        price = price || text->text() == "4 tickets";
-    EXPECT_TRUE(price);
     UserData::addTakeFreeMoney(8);
     EXPECT_EQ(dialog()->balance_text->text(), "15");
 
@@ -142,6 +140,47 @@ TEST_F(UIUnlockTest, TheDialogShowsThePriceAndTheBalanceAndClosesWithoutPaying) 
     EXPECT_EQ(UserData::getTicket(), 15);
     EXPECT_FALSE(book->chapters[3]->havePay);
     EXPECT_EQ(log.count(LogLevel::Error), 0) << logText();
+}
+
+// The price is one rich text line: a single ticket picture standing on its
+// baseline ahead of "4 tickets", inside the price's rectangle.
+TEST_F(UIUnlockTest, ThePriceShowsOneInlineTicketOnItsLine) {
+    openDialog(7);
+    Node* price = dialog()->node()->find("Panel/Price");
+    ASSERT_TRUE(price);
+    auto* text = price->getComponent<RichText>();
+    ASSERT_TRUE(text);
+    const std::string shown = "4 tickets";
+    ASSERT_TRUE(text->outputText().ends_with(shown)) << text->outputText();
+    text->links();
+    std::vector<const Image*> pictures;
+    for (const Ref<Image>& image : text->imagesPool())
+        if (image && image->enabled() && image->node()->activeInHierarchy())
+            pictures.push_back(image.get());
+    ASSERT_EQ(pictures.size(), 1u);
+    const Image& ticket = *pictures[0];
+    ASSERT_TRUE(ticket.sprite());
+    EXPECT_EQ(ticket.sprite()->name(), "hall_ticket");
+    EXPECT_EQ(ticket.color().toHex(), "#E2488F");
+    EXPECT_FALSE(ticket.raycastTarget());
+
+    // In the text's local space, where the pictures are placed: the digit's
+    // ink starts on the baseline.
+    const TextLayout& layout = text->layout();
+    ASSERT_EQ(layout.lines().size(), 1u);
+    const std::vector<PlacedGlyph> glyphs = layout.glyphs();
+    ASSERT_FALSE(glyphs.empty());
+    EXPECT_EQ(glyphs.front().codepoint, U'4');
+    const TextVertex digit = text->vertices()[4 * static_cast<size_t>(glyphs.front().index) + 3];
+    const Vec2 centre = ticket.rectTransform()->anchoredPosition();
+    const Vec2 size = ticket.rectTransform()->sizeDelta();
+    EXPECT_NEAR(centre.y - size.y / 2, digit.y, 1) << "on the baseline";
+    EXPECT_LE(centre.x + size.x / 2, digit.x) << "ahead of the price";
+    const Rect line = RectTransform::of(price)->worldRect();
+    const Rect picture = ticket.rectTransform()->worldRect();
+    EXPECT_GE(picture.x, line.x);
+    EXPECT_GE(picture.y, line.y);
+    EXPECT_LE(picture.yMax(), line.yMax());
 }
 
 } // namespace
