@@ -227,8 +227,7 @@ TEST_P(ReaderScriptTest, ShortOfTicketsTheDialogOffersTheShop) {
     const Json shop = tree("short-shop.json");
     EXPECT_TRUE(nodesOf(shop, "UIUnlock").empty());
     EXPECT_TRUE(nodesOf(shop, "UIAlert").empty());
-    EXPECT_TRUE(!nodesOf(shop, "UIShop").empty() || stderrText().find("未找到UIShop") != std::string::npos)
-        << stderrText();
+    EXPECT_FALSE(nodesOf(shop, "UIShop").empty()) << stderrText();
     EXPECT_EQ(textOf(shop, "UIChapter/Sheet/Head/btn_money/money_text"), "3");
     EXPECT_FALSE(save().contains("unlock"));
 }

@@ -45,12 +45,10 @@ protected:
     // Lets pop-in animations finish, so that taps land where buttons rest.
     void settle() { step(10); }
 
-    // Whether the shop was asked for: it is open, or, before the shop
-    // exists, the window manager says it has no template for it.
+    // Whether the shop is open.
     bool shopAsked() const {
-        if (const ComponentClass* shop = ComponentRegistry::instance().find("UIShop"))
-            return UIManager::GetWindow(shop->type()) != nullptr;
-        return log.contains(LogLevel::Error, "未找到UIShop");
+        const ComponentClass* shop = ComponentRegistry::instance().find("UIShop");
+        return shop && UIManager::GetWindow(shop->type()) != nullptr;
     }
     // The ids in the book's saved "unlock" list.
     static std::vector<int32_t> unlockedIds(int32_t bookId) {

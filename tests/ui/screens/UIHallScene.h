@@ -81,13 +81,6 @@ public:
         return UIManager::GetWindow<UIRead>() != nullptr && GameData::currentBook == book;
     }
 
-    // Whether the hall tried to open a window of a class this build does not
-    // have: the window manager's line says so.
-    bool openFailedFor(const char* windowClass) const {
-        return ComponentRegistry::instance().find(windowClass) == nullptr &&
-               log.contains(LogLevel::Error, std::string("未找到") + windowClass);
-    }
-
     // Whether the shop is open with the hall's ticket icon and balance text.
     bool shopOpenedWithTheBalance() const {
         const UIShop* shop = UIManager::GetWindow<UIShop>();
