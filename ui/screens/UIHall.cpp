@@ -36,6 +36,7 @@
 #include "ui/framework/WindowParts.h"
 #include "ui/screens/HallCoverRow.h"
 #include "ui/widgets/ButtonAction.h"
+#include "ui/widgets/HyperlinkText.h"
 #include "ui/widgets/Touch.h"
 
 #include <algorithm>
@@ -75,6 +76,12 @@ void UIHall::init() {
                                     &terms_panel_btn_terms, &terms_panel_btn_privacy, &btn_feedback})
         if (Node* node = button->get())
             Tool::GetTouch(node, true)->end = [this](PointerEvent& event) { OnBtnClick(event); };
+    if (const Node* panel = about.get()) {
+        std::vector<HyperlinkText*> links;
+        panel->getComponentsInChildren(links, true);
+        for (HyperlinkText* link : links)
+            link->setMailFailed([](const std::string& address) { OpenFailed::mail(address)(); });
+    }
     fillBooks();
     if (LocalSaveManager::isFirstRun())
         AppflyerManager::FirstRun();
