@@ -34,6 +34,7 @@
 #include "ui/framework/UIManager.h"
 #include "ui/framework/UiSettings.h"
 #include "ui/framework/WindowParts.h"
+#include "ui/screens/DetailHeader.h"
 #include "ui/screens/HallCoverRow.h"
 #include "ui/widgets/ButtonAction.h"
 #include "ui/widgets/HyperlinkText.h"
@@ -118,6 +119,7 @@ void UIHall::fillBooks() {
         // Long titles end with "…" rather than running out of their box.
         if (Text* title = kit->bookName.get())
             SetTextWithEllipsis(title, book->name);
+        HallCoverRow::placeChapter(*kit);
         const bool cut = kit->desc && SetTextWithEllipsis(kit->desc.get(), book->desc);
         WindowParts::setShown(kit->expand_arrow, cut);
         WindowParts::setShown(kit->shrink_arrow, false);
@@ -181,6 +183,7 @@ void UIHall::showBookDetail(HallCoverRow& row) {
         toggle->setIsOnWithoutNotify(book->autoUnlock);
     fillCategories(*book, *panel);
     refreshDetailLayout(*panel);
+    DetailHeader::arrange(*panel);
 }
 
 void UIHall::fillCategories(const Book& book, const CoverKit& panel) {
