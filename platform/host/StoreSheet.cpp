@@ -81,8 +81,12 @@ StoreSheet::StoreSheet(const Product& product, std::function<void()> onBuy, std:
     Node* root = canvas->node();
     root->dontDestroyOnLoad();
     m_root = root;
-    // The dimmed app beneath takes no touches while the sheet is up.
-    fill(place("Dim", root, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}), Color(0, 0, 0, 0.6f), true);
+    // The dimmed app beneath takes no touches while the sheet is up. The dim
+    // reaches past the column into the bands of a wide window, which the
+    // window's edges cut.
+    constexpr float bandsReach = 8 * Canvas::designWidth;
+    fill(place("Dim", root, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {bandsReach, 0}}), Color(0, 0, 0, 0.6f),
+         true);
     Node* sheet = place("Panel", root, {{0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 780}});
     fill(sheet, kSheet, true);
 
