@@ -1,11 +1,13 @@
 #include "ui/widgets/WindowDim.h"
 
 #include "engine/core/Node.h"
+#include "engine/core/Object.h"
 #include "engine/res/ComponentRegistry.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 
 #include <algorithm>
+#include <vector>
 
 VELNOR_COMPONENT(WindowDim);
 
@@ -18,19 +20,14 @@ std::vector<Ref<WindowDim>>& registry() {
 
 } // namespace
 
-std::vector<const WindowDim*> WindowDim::shown() {
-    std::vector<const WindowDim*> out;
-    for (const Ref<WindowDim>& dim : registry())
-        if (const WindowDim* live = dim.get())
-            out.push_back(live);
-    return out;
-}
-
 Color WindowDim::combined() {
     // Each dim over what the earlier ones gave: alpha compositing, "over".
     Color result{0, 0, 0, 0};
-    for (const WindowDim* dim : shown()) {
-        const Color top = dim->drawnColor();
+    for (const Ref<WindowDim>& dim : registry()) {
+        const WindowDim* live = dim.get();
+        if (!live)
+            continue;
+        const Color top = live->drawnColor();
         const float alpha = top.a + result.a * (1 - top.a);
         if (alpha <= 0)
             continue;
@@ -49,6 +46,8 @@ Color WindowDim::drawnColor() const {
 }
 
 void WindowDim::OnEnable() {
+    // Dims of a torn-down scene are gone without being disabled.
+    std::erase_if(registry(), [](const Ref<WindowDim>& dim) { return !dim; });
     registry().emplace_back(this);
 }
 

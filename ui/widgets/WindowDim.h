@@ -1,10 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/Object.h"
 #include "engine/ui/Geometry.h"
-
-#include <vector>
 
 // Marks the image that dims everything beneath a modal part of a window (a
 // menu's mask, a sheet's or a dialog's backdrop). A window wider than the
@@ -12,9 +9,8 @@
 // them with the dims that are shown, so that the whole window dims alike.
 class WindowDim : public Component {
 public:
-    // The dims shown now, in the order they were shown.
-    static std::vector<const WindowDim*> shown();
-    // The dims shown, one over another in that order, as one colour.
+    // The dims shown now, one over another in the order they were shown, as
+    // one colour; clear when none is.
     static Color combined();
 
     // The image's colour with the fading of the groups above it.
