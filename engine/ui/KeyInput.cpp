@@ -16,13 +16,27 @@ struct State {
     void dispatch() {
         std::vector<KeyPress> due;
         due.swap(queue);
-        for (const KeyPress& press : due)
+        for (const KeyPress& press : due) {
+            if (filtered(press))
+                continue;
             if (handler)
                 handler(press);
+        }
+    }
+
+    // A filter may remove itself, or another, while it runs.
+    bool filtered(const KeyPress& press) const {
+        const auto current = filters;
+        for (auto it = current.rbegin(); it != current.rend(); ++it)
+            if (it->second(press))
+                return true;
+        return false;
     }
 
     std::vector<KeyPress> queue;
     KeyInput::Handler handler;
+    std::vector<std::pair<int, KeyInput::Filter>> filters;
+    int lastFilterId = 0;
 };
 
 State& state() {
@@ -49,6 +63,16 @@ void KeyInput::press(KeyPress press) {
 
 void KeyInput::setHandler(Handler handler) {
     state().handler = std::move(handler);
+}
+
+int KeyInput::addFilter(Filter filter) {
+    State& s = state();
+    s.filters.emplace_back(++s.lastFilterId, std::move(filter));
+    return s.lastFilterId;
+}
+
+void KeyInput::removeFilter(int id) {
+    std::erase_if(state().filters, [id](const auto& entry) { return entry.first == id; });
 }
 
 std::optional<KeyPress> KeyInput::parse(std::string_view name) {

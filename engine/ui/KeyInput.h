@@ -31,9 +31,15 @@ struct KeyPress {
 class KeyInput {
 public:
     using Handler = std::function<void(const KeyPress&)>;
+    // Sees presses before the handler and keeps those it returns true for.
+    using Filter = std::function<bool(const KeyPress&)>;
 
     static void press(KeyPress press);
     static void setHandler(Handler handler);
+    // A filter for something drawn above the window layer, such as a host's
+    // own sheet; the newest sees a press first. The id removes it.
+    static int addFilter(Filter filter);
+    static void removeFilter(int id);
 
     // "Escape", "Back", "PageDown", "PageUp", "Space", "Up", "Down", "Home",
     // "End", each optionally after "Shift+"; none for another name.

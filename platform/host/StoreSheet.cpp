@@ -4,9 +4,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/KeyInput.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiNode.h"
+
+#include <memory>
 
 namespace {
 
@@ -78,8 +81,12 @@ StoreSheet::StoreSheet(const Product& product, std::function<void()> onBuy, std:
     Node* root = canvas->node();
     root->dontDestroyOnLoad();
     m_root = root;
-    // The dimmed app beneath takes no touches while the sheet is up.
-    fill(place("Dim", root, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}), Color(0, 0, 0, 0.6f), true);
+    // The dimmed app beneath takes no touches while the sheet is up. The dim
+    // reaches past the column into the bands of a wide window, which the
+    // window's edges cut.
+    constexpr float bandsReach = 8 * Canvas::designWidth;
+    fill(place("Dim", root, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {bandsReach, 0}}), Color(0, 0, 0, 0.6f),
+         true);
     Node* sheet = place("Panel", root, {{0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 780}});
     fill(sheet, kSheet, true);
 
@@ -95,10 +102,25 @@ StoreSheet::StoreSheet(const Product& product, std::function<void()> onBuy, std:
     line("Payment", sheet, 380, 56, "Test card · you will not be charged", "sans", 36, kMuted);
 
     button("Buy", sheet, 64, 420, true, "Buy", std::move(onBuy));
-    button("Cancel", sheet, 508, 300, false, "Cancel", std::move(onCancel));
+    // Cancelling takes the sheet away, and its button with it: each way in
+    // runs a copy of the action.
+    auto cancel = std::make_shared<std::function<void()>>(std::move(onCancel));
+    button("Cancel", sheet, 508, 300, false, "Cancel", [cancel] {
+        const std::function<void()> run = *cancel;
+        run();
+    });
+    // The sheet is modal: no key reaches the app beneath it.
+    m_keyFilter = KeyInput::addFilter([cancel](const KeyPress& press) {
+        if (press.isBack()) {
+            const std::function<void()> run = *cancel;
+            run();
+        }
+        return true;
+    });
 }
 
 StoreSheet::~StoreSheet() {
+    KeyInput::removeFilter(m_keyFilter);
     if (Node* root = m_root.get()) {
         // No click may reach the store once the sheet is gone.
         std::vector<Button*> buttons;

@@ -10,7 +10,8 @@ class Node;
 // The sandbox store's purchase sheet, which stands for the phone's own billing
 // screen: drawn by the host on a canvas of its own above the app, in the
 // store's look rather than the app's, with the product, its price, Buy and
-// Cancel. Its nodes go when it does.
+// Cancel. Escape or Back cancels it, before any window of the app sees the
+// key. Its nodes go when it does.
 class StoreSheet {
 public:
     static constexpr const char* rootName = "StoreSheet";
@@ -30,4 +31,5 @@ public:
 
 private:
     Ref<Node> m_root;
+    int m_keyFilter = 0;
 };

@@ -10,6 +10,7 @@
 #include "ui/framework/WindowParts.h"
 #include "ui/screens/UIHall.h"
 
+#include <algorithm>
 #include <cassert>
 #include <utility>
 
@@ -85,9 +86,20 @@ void HallCoverRow::reshape(Shape shape) {
         RectTransform::of(desc->node())->setSizeWithCurrentAnchors(Axis::Vertical, descHeight + growth);
         hall->SetTextWithEllipsis(desc, m_book->desc);
     }
-    if (const Text* chapter = kit->chapter.get())
-        RectTransform::of(chapter->node())
-            ->setInsetAndSizeFromParentEdge(Edge::Bottom, chapterInset + growth, 0);
+}
+
+void HallCoverRow::placeChapter(const CoverKit& kit) {
+    const Text* title = kit.bookName.get();
+    RectTransform* chapter = kit.chapter ? RectTransform::of(kit.chapter->node()) : nullptr;
+    if (!title || !chapter)
+        return;
+    // The title's top in the row: its place in its box plus the box's place.
+    const Node* row = chapter->node()->parent();
+    float titleTop = 0;
+    for (const Node* node = title->node(); node && node != row; node = node->parent())
+        titleTop += RectTransform::of(node)->anchoredPosition().y;
+    const float lines = std::min(title->preferredHeight(), RectTransform::of(title->node())->size().y);
+    chapter->setAnchoredPosition({chapter->anchoredPosition().x, titleTop - lines - chapterBelowTitle});
 }
 
 const Tool::Touch::PointerCallback::Function& HallCoverRow::detailPlayCallback() {

@@ -14,12 +14,12 @@ struct Book;
 // its book, the hall, and how far expanding grows the description.
 class HallCoverRow {
 public:
-    // The collapsed description's height, and the progress label's inset
-    // from the row's bottom edge, in UI units. Expanding adds expandAmount to
-    // both, so that the label keeps its place while the row grows.
+    // The collapsed description's height in UI units; expanding adds
+    // expandAmount to it.
     static constexpr float descHeight = 107;
-    static constexpr float chapterInset = 430;
     static constexpr float defaultExpandAmount = 350;
+    // The room from the title's last line to the middle of the progress label.
+    static constexpr float chapterBelowTitle = 44;
 
     // What a cover shows while its picture is decoded: the catalogue's
     // "cover/placeholder" picture when the assets have one, else a plain neutral tone.
@@ -33,6 +33,10 @@ public:
 
     // Wires the row's arrows, the row itself and its play button.
     static void wire(const std::shared_ptr<HallCoverRow>& row);
+
+    // Puts the progress label under the title's lines as laid out, so that
+    // a one-line title leaves no gap above it.
+    static void placeChapter(const CoverKit& kit);
 
     void expand();
     void collapse();

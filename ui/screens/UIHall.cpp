@@ -34,8 +34,10 @@
 #include "ui/framework/UIManager.h"
 #include "ui/framework/UiSettings.h"
 #include "ui/framework/WindowParts.h"
+#include "ui/screens/DetailHeader.h"
 #include "ui/screens/HallCoverRow.h"
 #include "ui/widgets/ButtonAction.h"
+#include "ui/widgets/HyperlinkText.h"
 #include "ui/widgets/Touch.h"
 
 #include <algorithm>
@@ -75,6 +77,12 @@ void UIHall::init() {
                                     &terms_panel_btn_terms, &terms_panel_btn_privacy, &btn_feedback})
         if (Node* node = button->get())
             Tool::GetTouch(node, true)->end = [this](PointerEvent& event) { OnBtnClick(event); };
+    if (const Node* panel = about.get()) {
+        std::vector<HyperlinkText*> links;
+        panel->getComponentsInChildren(links, true);
+        for (HyperlinkText* link : links)
+            link->setMailFailed([](const std::string& address) { OpenFailed::mail(address)(); });
+    }
     fillBooks();
     if (LocalSaveManager::isFirstRun())
         AppflyerManager::FirstRun();
@@ -112,6 +120,7 @@ void UIHall::fillBooks() {
         // Long titles end with "…" rather than running out of their box.
         if (Text* title = kit->bookName.get())
             SetTextWithEllipsis(title, book->name);
+        HallCoverRow::placeChapter(*kit);
         const bool cut = kit->desc && SetTextWithEllipsis(kit->desc.get(), book->desc);
         WindowParts::setShown(kit->expand_arrow, cut);
         WindowParts::setShown(kit->shrink_arrow, false);
@@ -175,6 +184,7 @@ void UIHall::showBookDetail(HallCoverRow& row) {
         toggle->setIsOnWithoutNotify(book->autoUnlock);
     fillCategories(*book, *panel);
     refreshDetailLayout(*panel);
+    DetailHeader::arrange(*panel);
 }
 
 void UIHall::fillCategories(const Book& book, const CoverKit& panel) {

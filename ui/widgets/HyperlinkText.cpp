@@ -41,5 +41,8 @@ void HyperlinkText::rewrite() {
 
 void HyperlinkText::OnHyperlinkTextInfo(const std::string& info) {
     Debug::Log("超链接信息：" + info);
-    CToolsUtil::GotoEmail(info, mailSubject, "");
+    std::function<void()> onFailed;
+    if (m_mailFailed)
+        onFailed = [failed = m_mailFailed, info] { failed(info); };
+    CToolsUtil::GotoEmail(info, mailSubject, "", std::move(onFailed));
 }

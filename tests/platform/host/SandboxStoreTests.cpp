@@ -2,6 +2,7 @@
 #include "engine/core/FrameDriver.h"
 #include "engine/core/Node.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/KeyInput.h"
 #include "engine/ui/PointerEvent.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/host/HostState.h"
@@ -112,6 +113,29 @@ TEST_F(SandboxStoreTest, SheetBuysOrCancelsAndUnknownProductsAreUnavailable) {
     PayManager::Purchase(PayManager::getShopItemById(103), {});
     step();
     EXPECT_EQ(alertText(), "Purchase failed,responseCode=4") << "never registered with InitSku";
+}
+
+TEST_F(SandboxStoreTest, EscapeOrBackCancelsTheSheetBeforeTheWindowsSeeTheKey) {
+    startHost({});
+    int seenByWindows = 0;
+    KeyInput::setHandler([&](const KeyPress&) { ++seenByWindows; });
+    for (const Key key : {Key::Escape, Key::Back}) {
+        buyPack();
+        ASSERT_TRUE(m_host->store().sheet());
+        KeyInput::press({Key::PageDown});
+        step();
+        EXPECT_TRUE(m_host->store().sheet()) << "other keys leave the sheet up";
+        KeyInput::press({key});
+        step(2);
+        EXPECT_FALSE(m_host->store().sheet());
+        EXPECT_EQ(alertText(), "Purchase failed,responseCode=1");
+        UIManager::CloseUI<UIAlert>();
+        step();
+    }
+    EXPECT_EQ(seenByWindows, 0);
+    KeyInput::press({Key::Escape});
+    step();
+    EXPECT_EQ(seenByWindows, 1) << "with the sheet gone, keys reach the windows again";
 }
 
 TEST_F(SandboxStoreTest, UnconsumedOrdersComeBackVerifiedAndBlockABuyOfTheirProduct) {

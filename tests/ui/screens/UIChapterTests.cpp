@@ -4,6 +4,7 @@
 #include "engine/core/EventBus.h"
 #include "engine/res/Sprite.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/KeyInput.h"
 #include "engine/ui/ScrollRect.h"
 #include "tests/ui/screens/Contrast.h"
 #include "tests/ui/screens/UIChapterScene.h"
@@ -372,6 +373,30 @@ TEST_F(UIChapterTest, TheCurrentRowIsInViewAndEveryControlIsAFingerWide) {
         const Rect rect = RectTransform::of(touch->node())->rect();
         EXPECT_GE(rect.width, 132) << touch->node()->path();
         EXPECT_GE(rect.height, 132) << touch->node()->path();
+    }
+}
+
+// Escape and Back close the topmost of the dialog and the list, one a key,
+// and leave the reader open.
+TEST_F(UIChapterTest, EscapeOrBackClosesTheDialogThenTheListOverTheReader) {
+    for (const Key key : {Key::Escape, Key::Back}) {
+        SCOPED_TRACE(key == Key::Escape ? "Escape" : "Back");
+        const auto book = makeBook(1, {900, 900, 900, 900, 900});
+        openAndSettle(book);
+        openList();
+        tapMark(book, 4);
+        ASSERT_TRUE(dialog());
+        settle();
+        KeyInput::press({key});
+        step();
+        EXPECT_EQ(dialog(), nullptr);
+        EXPECT_TRUE(UIManager::GetWindow<UIChapter>());
+        KeyInput::press({key});
+        step();
+        EXPECT_EQ(UIManager::GetWindow<UIChapter>(), nullptr);
+        EXPECT_TRUE(UIManager::GetWindow<UIRead>());
+        UIManager::CloseUI<UIRead>();
+        step();
     }
 }
 

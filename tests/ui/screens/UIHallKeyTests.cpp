@@ -64,6 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"DetailSheetBack", openDetail, Key::Back, detailClosed, anything},
         KeyCase{"DetailSheetPageDownStays", openDetail, Key::PageDown,
                 [](HallDriver& s) { return shown(s.hall->book_detail_panel); }, anything},
+        KeyCase{"ShopEscape",
+                [](HallDriver& s) {
+                    s.tap(s.hall->btn_money.get());
+                    if (!UIManager::GetWindow<UIShop>())
+                        ADD_FAILURE() << "the shop did not open";
+                },
+                Key::Escape, [](HallDriver&) { return !UIManager::GetWindow<UIShop>(); }, anything},
         KeyCase{"SideMenuEscape", openMenu, Key::Escape, menuClosed, anything},
         KeyCase{"TermsOverTheMenu",
                 [](HallDriver& s) {

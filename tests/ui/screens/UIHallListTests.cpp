@@ -173,7 +173,6 @@ TEST_F(UIHallListTest, ExpandingAndCollapsingAlwaysComesBackToTheCollapsedSizes)
         EXPECT_FALSE(row.expand_arrow->activeSelf());
         EXPECT_TRUE(row.shrink_arrow->activeSelf());
         EXPECT_EQ(desc->size().y, 457);
-        EXPECT_EQ(chapter->anchoredPosition().y, 780);
         EXPECT_EQ(chapter->size().y, 0);
         EXPECT_EQ(row.desc->text(), longDescription) << "the whole description fits once expanded";
         EXPECT_EQ(sizeOf(row.node()).y, collapsedRow + HallCoverRow::defaultExpandAmount) << "the row grows";
@@ -186,7 +185,7 @@ TEST_F(UIHallListTest, ExpandingAndCollapsingAlwaysComesBackToTheCollapsedSizes)
         EXPECT_TRUE(row.expand_arrow->activeSelf());
         EXPECT_FALSE(row.shrink_arrow->activeSelf());
         EXPECT_EQ(desc->size().y, 107);
-        EXPECT_EQ(chapter->anchoredPosition().y, 430);
+        EXPECT_EQ(chapter->localPosition(), chapterAtRest);
         EXPECT_TRUE(row.desc->text().ends_with("…"));
         EXPECT_EQ(sizeOf(row.node()).y, collapsedRow);
     }

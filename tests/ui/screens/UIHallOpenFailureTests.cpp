@@ -3,6 +3,7 @@
 #include "ui/framework/UIAlert.h"
 #include "ui/framework/UiSettings.h"
 #include "ui/framework/WindowParts.h"
+#include "ui/widgets/HyperlinkText.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,24 @@ TEST_F(UIHallOpenFailureTest, ALinkOrMailTheSystemCannotOpenSaysSoWithTheAddress
         UIManager::CloseUI<UIAlert>();
         step();
     }
+    UrlOpener::setCommand(UrlOpener::defaultCommand);
+}
+
+TEST_F(UIHallOpenFailureTest, TheAboutPanelsWritersLinkWithoutAMailProgramShowsItsAddress) {
+    UrlOpener::setRecorder({});
+    UrlOpener::setCommand("/nonexistent/velnor-opener");
+    openHall();
+    WindowParts::setShown(hall->about, true);
+    step();
+    std::vector<HyperlinkText*> links;
+    hall->about->getComponentsInChildren(links, true);
+    ASSERT_EQ(links.size(), 1u);
+    ASSERT_FALSE(links[0]->links().empty());
+    EXPECT_TRUE(links[0]->clickAt(links[0]->links()[0].boxes.at(0).center()));
+    step();
+    UIAlert* alert = UIManager::GetWindow<UIAlert>();
+    ASSERT_TRUE(alert);
+    EXPECT_NE(alert->content->text().find("writers@velnor.app"), std::string::npos) << alert->content->text();
     UrlOpener::setCommand(UrlOpener::defaultCommand);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "tests/ui/screens/UIHallScene.h"
+#include "ui/screens/DetailHeader.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -61,6 +62,60 @@ TEST_F(UIHallPanelTest, AnotherBooksPanelReplacesTheChips) {
     EXPECT_FALSE(hall->book_detail_panel->activeSelf()) << "tapping beside the sheet closes it";
     tap(rowOf(longBook).pic->node());
     EXPECT_EQ(chips(panel()), (std::vector<std::string>{"Fantasy", "Mystery*", "Adventure*"}));
+}
+
+bool inside(const Rect& inner, const Rect& outer) {
+    return inner.xMin() >= outer.xMin() - 0.5f && inner.xMax() <= outer.xMax() + 0.5f &&
+           inner.yMin() >= outer.yMin() - 0.5f && inner.yMax() <= outer.yMax() + 0.5f;
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+    return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+}
+
+Rect worldRectOf(const Node* node) {
+    return RectTransform::of(node)->worldRect();
+}
+
+// Chips that do not fit beside one another wrap onto further lines: each
+// stays inside the sheet, clear of the others, of the title's lines and of
+// the play button, which the header moves down to make room.
+TEST_F(UIHallPanelTest, LongCategoriesWrapInsideTheSheetClearOfTheTitleAndThePlayButton) {
+    const auto wide =
+        addBook(3, "The Cartographer of Drowned Cities", "A tale.", 9,
+                {"Historical Romance", "Psychological Thriller", "Coming of Age", "Science Fiction"},
+                "cover/northline");
+    openHall();
+    for (const auto& book : {wide, longBook}) {
+        SCOPED_TRACE(book->name);
+        tap(rowOf(book).pic->node());
+        step();
+        const CoverKit& sheet = panel();
+        const Rect sheetRect = worldRectOf(sheet.node()->find("Sheet"));
+        const Rect play = worldRectOf(sheet.btn_play.get());
+        const Rect title = worldRectOf(sheet.bookName->node());
+        const float titleBottom = title.yMax() - sheet.bookName->preferredHeight();
+        EXPECT_TRUE(inside(play, sheetRect));
+        std::vector<Rect> placed;
+        float lowest = title.yMax();
+        const Node* group = sheet.category_group.get();
+        for (size_t i = 0; i < group->childCount(); ++i) {
+            const Rect chip = worldRectOf(group->child(i));
+            EXPECT_TRUE(inside(chip, sheetRect)) << i;
+            EXPECT_LE(chip.yMax(), titleBottom) << i << ": below the title's lines";
+            EXPECT_FALSE(overlap(chip, play)) << i;
+            for (const Rect& other : placed)
+                EXPECT_FALSE(overlap(chip, other)) << i;
+            placed.push_back(chip);
+            lowest = std::min(lowest, chip.yMin());
+        }
+        if (book == wide) {
+            EXPECT_LT(lowest, placed.front().yMin()) << "the chips took more than one line";
+        }
+        EXPECT_NEAR(placed.front().yMax(), titleBottom - DetailHeader::chipsBelowTitle, 1)
+            << "the first line sits under the title, whether it has one line or two";
+        tap(sheet.full_mask.get());
+    }
 }
 
 TEST_F(UIHallPanelTest, ThePanelsPlayButtonHidesThePanelAndOpensTheReader) {

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+class Image;
+
+// On the root canvas: the two bands beside the app's column in a window wider
+// than the phone's shape. They show the window's background and, while a
+// window dims what is beneath it, the same dimming, so that a modal part
+// darkens the whole window and not only the column.
+class SideBands : public Component {
+public:
+    Ref<Image> left;
+    Ref<Image> right;
+
+protected:
+    void LateUpdate() override;
+};
