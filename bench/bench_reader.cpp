@@ -7,6 +7,7 @@
 // chapter paid for.
 #include "core/Book.h"
 #include "core/BookManager.h"
+#include "core/ChapterKit.h"
 #include "core/CoverKit.h"
 #include "core/GameData.h"
 #include "core/IGlobal.h"
@@ -17,15 +18,21 @@
 #include "engine/device/Screen.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/res/Resources.h"
+#include "engine/text/FontLibrary.h"
+#include "engine/text/TextLayout.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "ui/framework/UIManager.h"
 #include "ui/framework/UIPrefabDic.h"
 #include "ui/framework/UIRoot.h"
 #include "ui/screens/UIRead.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -201,10 +208,62 @@ void BM_ScrollFrameWhileReading(benchmark::State& state) {
     a.closeReader();
 }
 
+// The layout of the open reader's rows, every chapter paid for, as the reader
+// lays them out again: each fitter under the content rebuilt. The chapter
+// texts are measured afresh: before each pass they are set to another size
+// and back. Beside it, the least any layout can spend: each chapter text
+// measured once with TextLayout at the row's text width.
+void BM_LayOutOpenLongBook(benchmark::State& state) {
+    App& a = app();
+    prepareSave(a, 1);
+    a.tapPlay();
+    for (int i = 0; i < 3; ++i)
+        a.tick();
+    UIRead* reader = a.reader();
+    std::vector<Text*> texts;
+    for (const std::shared_ptr<Chapter>& chapter : a.book->chapters)
+        if (const ChapterKit* kit = chapter->chapterKitInRead.get(); kit && kit->content.get())
+            texts.push_back(kit->content.get());
+    std::vector<ContentSizeFitter*> fitters;
+    reader->scroll_content->getComponentsInChildren(fitters, true);
+    const int size = texts.empty() ? 0 : texts.front()->fontSize();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (Text* text : texts) {
+            text->setFontSize(size + 1);
+            text->setFontSize(size);
+        }
+        state.ResumeTiming();
+        for (ContentSizeFitter* fitter : fitters)
+            LayoutRebuilder::forceRebuild(RectTransform::of(fitter->node()), HiddenNodes::Include);
+    }
+    state.counters["rows"] = static_cast<double>(texts.size());
+    state.counters["font_size"] = size;
+    state.counters["content_height"] = RectTransform::of(reader->scroll_content.get())->rect().height;
+
+    TextSettings settings;
+    if (!texts.empty()) {
+        settings.font = FontLibrary::instance().font(texts.front()->font());
+        settings.fontSize = size;
+        settings.lineSpacing = texts.front()->lineSpacing();
+        settings.width = RectTransform::of(texts.front()->node())->rect().width;
+    }
+    TextLayout layout;
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    for (const std::shared_ptr<Chapter>& chapter : a.book->chapters)
+        if (chapter->chapterContent)
+            layout.layout(*chapter->chapterContent, settings);
+    state.counters["bare_measure_ms"] =
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    a.closeReader();
+}
+
 BENCHMARK(BM_OpenLongBookFromTheHall)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ScrollFrameWhileReading)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenLongBookFromTheHall)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ScrollFrameWhileReading)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayOutOpenLongBook)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -1,9 +1,12 @@
 #include "engine/text/FontLibrary.h"
 #include "engine/text/TextLayout.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <map>
+#include <sched.h>
 #include <string>
 
 namespace {
@@ -43,6 +46,7 @@ void BM_TextLayout(benchmark::State& state) {
     const std::string& text = chapterText();
     const TextSettings settings = chapterSettings();
     TextLayout layout(text, settings);
+    layout.layout(text, settings);
     for (auto _ : state) {
         layout.layout(text, settings);
         benchmark::DoNotOptimize(layout.preferredHeight());
@@ -53,48 +57,95 @@ void BM_TextLayout(benchmark::State& state) {
     state.counters["bytes_per_char"] =
         static_cast<double>(layout.memoryBytes()) / static_cast<double>(layout.characterCount());
 }
-BENCHMARK(BM_TextLayout);
 
 // The limit: a greedy word wrap that only adds cached advances and kerning,
 // counts lines and keeps nothing.
+int bareGreedyWrap(const std::string& text, const SizedFont& font) {
+    int lines = 1;
+    float line = 0;
+    float word = 0;
+    char32_t previous = 0;
+    for (const char byte : text) {
+        const auto c = static_cast<char32_t>(static_cast<unsigned char>(byte));
+        if (c == '\n') {
+            ++lines;
+            line = word = 0;
+            previous = 0;
+            continue;
+        }
+        const float step = font.kerning(previous, c) + font.advance(c);
+        previous = c;
+        if (c == ' ') {
+            line += word + step;
+            word = 0;
+            continue;
+        }
+        word += step;
+        if (line + word > kWidth) {
+            ++lines;
+            if (line == 0)
+                word = step;
+            line = 0;
+        }
+    }
+    return lines;
+}
+
 void BM_BareGreedyWrap(benchmark::State& state) {
     const std::string& text = chapterText();
     const SizedFont& font = FontLibrary::instance().font("serif")->atSize(kFontSize);
-    int lines = 0;
+    int lines = bareGreedyWrap(text, font);
     for (auto _ : state) {
-        lines = 1;
-        float line = 0;
-        float word = 0;
-        char32_t previous = 0;
-        for (const char byte : text) {
-            const auto c = static_cast<char32_t>(static_cast<unsigned char>(byte));
-            if (c == '\n') {
-                ++lines;
-                line = word = 0;
-                previous = 0;
-                continue;
-            }
-            const float step = font.kerning(previous, c) + font.advance(c);
-            previous = c;
-            if (c == ' ') {
-                line += word + step;
-                word = 0;
-                continue;
-            }
-            word += step;
-            if (line + word > kWidth) {
-                ++lines;
-                if (line == 0)
-                    word = step;
-                line = 0;
-            }
-        }
+        lines = bareGreedyWrap(text, font);
         benchmark::DoNotOptimize(static_cast<float>(lines) * font.lineHeight());
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
     state.counters["lines"] = lines;
 }
-BENCHMARK(BM_BareGreedyWrap);
+
+// Both sides warm up first and measure over the same long stretch, five times.
+void stableMeasurement(benchmark::internal::Benchmark* benchmark) {
+    benchmark->MinWarmUpTime(0.2)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_TextLayout)->Apply(stableMeasurement);
+BENCHMARK(BM_BareGreedyWrap)->Apply(stableMeasurement);
+
+// The ratio: short batches of each side in turn, so that both run under the
+// same load from the rest of the machine, which on a shared host changes from
+// second to second and slows the short bare loop far more than the layout.
+// Each side's figure is its fastest batch.
+void BM_LayoutOverBare(benchmark::State& state) {
+    constexpr int kBatch = 20;
+    using Clock = std::chrono::steady_clock;
+    const std::string& text = chapterText();
+    const TextSettings settings = chapterSettings();
+    const SizedFont& font = settings.font->atSize(kFontSize);
+    TextLayout layout(text, settings);
+    layout.layout(text, settings);
+    int lines = bareGreedyWrap(text, font);
+    double layoutBest = INFINITY;
+    double bareBest = INFINITY;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            layout.layout(text, settings);
+            benchmark::DoNotOptimize(layout.preferredHeight());
+        }
+        const auto middle = Clock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            lines = bareGreedyWrap(text, font);
+            benchmark::DoNotOptimize(static_cast<float>(lines) * font.lineHeight());
+        }
+        const auto end = Clock::now();
+        layoutBest = std::min(layoutBest, std::chrono::duration<double, std::micro>(middle - start).count());
+        bareBest = std::min(bareBest, std::chrono::duration<double, std::micro>(end - middle).count());
+    }
+    state.counters["layout_us"] = layoutBest / kBatch;
+    state.counters["bare_us"] = bareBest / kBatch;
+    state.counters["ratio"] = layoutBest / bareBest;
+    state.counters["lines"] = lines;
+}
+BENCHMARK(BM_LayoutOverBare)->MinWarmUpTime(0.2)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
 // Prints the usual table, then the layout's time over the bare loop's.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -102,25 +153,31 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_name.function_name == "BM_LayoutOverBare" && !run.error_occurred)
+                if (const auto ratio = run.counters.find("ratio"); ratio != run.counters.end())
+                    m_ratio = ratio->second.value;
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto layout = m_times.find("BM_TextLayout");
-        const auto bare = m_times.find("BM_BareGreedyWrap");
-        if (layout != m_times.end() && bare != m_times.end())
-            std::printf("layout / bare greedy wrap: %.2fx (target <= 3x)\n", layout->second / bare->second);
+        if (m_ratio > 0)
+            std::printf("layout / bare greedy wrap: %.2fx (target <= 3x)\n", m_ratio);
     }
 
 private:
-    std::map<std::string, double> m_times;
+    double m_ratio = 0;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // One core for the whole run: a move between cores mid-measurement costs
+    // the bare loop, which is short, far more than the layout.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    if (sched_setaffinity(0, sizeof(one), &one) != 0)
+        std::perror("sched_setaffinity");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
