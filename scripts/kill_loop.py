@@ -2,13 +2,14 @@
 """The app killed with SIGKILL at random moments of a scripted session, and
 started again on the same data folder each time.
 
-The rounds take turns. A reading round runs a real-time headless session (the
-hall, then the first book read by small wheel steps, up in one round and down
-in the next, with a theme change) and kills it at a random moment. A purchase
-round buys a pack in the shop from a store that says yes at once (`--store
-buy`, played as fast as the app runs) and is killed at a random moment of
-it, or, every other time, right when the app logs the credit, so that the
-kill falls into the save of the credit or between it and the store's consume. After each kill:
+The rounds take turns, one reading round to two purchase rounds. A reading
+round runs a real-time headless session (the hall, then the first book read by
+small wheel steps, up in one round and down in the next, with a theme change)
+and kills it at a random moment. A purchase round buys a pack in the shop from
+a store that says yes at once (`--store buy`, played as fast as the app runs)
+and is killed at a random moment of it, or, in the other purchase round, right
+when the app logs the credit, so that the kill falls into the save of the
+credit or between it and the store's consume. After each kill:
 
   - the save is readable, and is the last document the app logged as written,
     or the one before it when the kill came while that one was being written;
@@ -48,13 +49,13 @@ PACKS = {"velnor.tickets.20": 20, "velnor.tickets.70": 70, "velnor.tickets.150":
          "velnor.tickets.330": 330}
 SHOP_ROWS = ("item1", "item2", "item3", "item4")
 CREDIT_LINE = "可以开分,增加票"
-FAST_PURCHASE = 0.3  # wall seconds a purchase session takes at full speed, about
+FAST_PURCHASE = 0.15  # wall seconds a purchase session takes at full speed, about
 SOLD = re.compile(r"谷歌充值成功purchaseData=[^\n]*_###_([^\n]*?)_###_([^\n_]*)$", re.M)
 
 
-def purchase_session(round_number):
+def purchase_session(number):
     """The shop opened from the hall, a pack bought and its reward counted up (1.7 s), the shop closed."""
-    row = SHOP_ROWS[(round_number // 2) % len(SHOP_ROWS)]
+    row = SHOP_ROWS[number % len(SHOP_ROWS)]
     return (f"{OPEN_AT} tapnode UIHall/TopBar/btn_money\n"
             f"4.3 tapnode UIShop/Sheet/Packs/{row}\n"
             "4.9 tapnode UIAlert/Panel/Buttons/btn_ok\n"
@@ -162,22 +163,25 @@ def main():
     round_number, last_purchase = -1, 0
     while kills < args.kills and round_number < 3 * args.kills:
         round_number += 1
-        buying = round_number % 2 == 1
+        # One reading round to two purchase rounds: a purchase plays in a fraction of a second.
+        kind = round_number % 3
+        buying = kind != 0
         log_start = os.path.getsize(log_file) if os.path.exists(log_file) else 0
         if buying:
-            # An order number holds the second it was made in: one purchase a second.
-            while int(time.time()) == last_purchase:
+            # An order number holds the second it was made in, rounded: two purchases in one
+            # second share a number, and the second is taken for the first. One purchase a second.
+            while round(time.time()) == last_purchase:
                 time.sleep(0.05)
-            last_purchase = int(time.time())
+            last_purchase = round(time.time())
             # Played as fast as the app runs: the purchase takes a fraction of a second.
             process = start(purchase_session(round_number), "buy", realtime=False)
         else:
-            process = start(reading_session(round_number // 2), "sheet", realtime=True)
+            process = start(reading_session(round_number // 3), "sheet", realtime=True)
         restarts += 1
         started = time.time()
         if not buying:
             time.sleep(rng.uniform(0.3, 11.0))
-        elif round_number % 4 == 1:
+        elif kind == 1:
             time.sleep(rng.uniform(0.0, FAST_PURCHASE))
         else:
             kill_on_credit(process, data, log_start, rng, started + 10.0)
