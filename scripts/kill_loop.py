@@ -49,6 +49,7 @@ PACKS = {"velnor.tickets.20": 20, "velnor.tickets.70": 70, "velnor.tickets.150":
          "velnor.tickets.330": 330}
 SHOP_ROWS = ("item1", "item2", "item3", "item4")
 CREDIT_LINE = "可以开分,增加票"
+PURCHASE_GAP = 1.25  # wall seconds between the starts of two purchase rounds
 FAST_PURCHASE = 0.15  # wall seconds a purchase session takes at full speed, about
 SOLD = re.compile(r"谷歌充值成功purchaseData=[^\n]*_###_([^\n]*?)_###_([^\n_]*)$", re.M)
 
@@ -169,10 +170,10 @@ def main():
         log_start = os.path.getsize(log_file) if os.path.exists(log_file) else 0
         if buying:
             # An order number holds the second it was made in, rounded: two purchases in one
-            # second share a number, and the second is taken for the first. One purchase a second.
-            while round(time.time()) == last_purchase:
-                time.sleep(0.05)
-            last_purchase = round(time.time())
+            # second share a number, and the second is taken for the first. Purchases start
+            # more than a second apart, with room for the app's own start.
+            time.sleep(max(0.0, last_purchase + PURCHASE_GAP - time.time()))
+            last_purchase = time.time()
             # Played as fast as the app runs: the purchase takes a fraction of a second.
             process = start(purchase_session(round_number), "buy", realtime=False)
         else:
