@@ -86,7 +86,8 @@ test)
     ninja -C build/sanitize
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         run_tests build/sanitize
-    fuzz 30
+    # 15 s a target keeps the whole run within 40 minutes on two cores; longer runs: ./velnor.sh fuzz
+    fuzz 15
     faults build/release
     ;;
 fuzz)

@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
-"""The app killed with SIGKILL at random moments of a reading session, and
+"""The app killed with SIGKILL at random moments of a scripted session, and
 started again on the same data folder each time.
 
-Each round runs a real-time headless session (the hall, then the first book
-read by small wheel steps, up in one round and down in the next, with a theme
-change), kills it at a random moment, and checks what the next start will find:
+The rounds take turns, one reading round to two purchase rounds. A reading
+round runs a real-time headless session (the hall, then the first book read by
+small wheel steps, up in one round and down in the next, with a theme change)
+and kills it at a random moment. A purchase round buys a pack in the shop from
+a store that says yes at once (`--store buy`, played as fast as the app runs)
+and is killed at a random moment of it, or, in the other purchase round, right
+when the app logs the credit, so that the kill falls into the save of the
+credit or between it and the store's consume. After each kill:
 
   - the save is readable, and is the last document the app logged as written,
     or the one before it when the kill came while that one was being written;
@@ -12,7 +17,12 @@ change), kills it at a random moment, and checks what the next start will find:
     5 s, the last position written is at most 5 s (and a frame) before the kill;
   - preferences.json and host-state.json are whole JSON, nothing was moved aside
     as damaged, and the installation identifier never changes;
-  - every unlock was paid exactly once.
+  - every unlock was paid exactly once;
+  - an order the store still holds is offered again when the hall opens
+    ("QueryOrder"): a short run confirms it, and afterwards the store holds no
+    order, every order the store ever sold is credited exactly once (in
+    "creditedOrders" and in the balance), whether the kill came before its
+    credit, between credit and consume, or after both.
 
     scripts/kill_loop.py VELNOR VELNOR_TOOL WORK_DIR [--kills N] [--seed S]
 """
@@ -35,11 +45,34 @@ OPEN_AT = 3.5
 STAMP = re.compile(r"^\[(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})\]", re.M)
 
 
-def session(round_number):
-    step = -1 if round_number % 2 == 0 else 1
+PACKS = {"velnor.tickets.20": 20, "velnor.tickets.70": 70, "velnor.tickets.150": 150,
+         "velnor.tickets.330": 330}
+SHOP_ROWS = ("item1", "item2", "item3", "item4")
+CREDIT_LINE = "可以开分,增加票"
+PURCHASE_GAP = 1.25  # wall seconds between the starts of two purchase rounds
+FAST_PURCHASE = 0.15  # wall seconds a purchase session takes at full speed, about
+SOLD = re.compile(r"谷歌充值成功purchaseData=[^\n]*_###_([^\n]*?)_###_([^\n_]*)$", re.M)
+
+
+def purchase_session(number):
+    """The shop opened from the hall, a pack bought and its reward counted up (1.7 s), the shop closed."""
+    row = SHOP_ROWS[number % len(SHOP_ROWS)]
+    return (f"{OPEN_AT} tapnode UIHall/TopBar/btn_money\n"
+            f"4.3 tapnode UIShop/Sheet/Packs/{row}\n"
+            "4.9 tapnode UIAlert/Panel/Buttons/btn_ok\n"
+            "7.2 tapnode UIShop/Sheet/Header/btn_close\n"
+            "7.8 quit\n")
+
+
+# The hall's query offers the order left with the store again; its success alert hands it on.
+RECOVERY_SESSION = f"{OPEN_AT} tapnode UIAlert/Panel/Buttons/btn_ok\n{OPEN_AT + 0.6} quit\n"
+
+
+def reading_session(reading):
+    step = -1 if reading % 2 == 0 else 1
     lines = [f"{OPEN_AT} tapnode cover_sample[1]/Top/btn_play",
              "4.2 tapnode btn_theme",
-             f"4.5 tapnode {('btn_white', 'btn_yellow', 'btn_black')[round_number % 3]}",
+             f"4.5 tapnode {('btn_white', 'btn_yellow', 'btn_black')[reading % 3]}",
              "4.9 tap 60 800"]
     t = 5.3
     while t < 30:
@@ -62,6 +95,29 @@ def logged(text):
     return saves, positions
 
 
+def log_since(data, start):
+    """What the app logged since the log file was START bytes long, across one rotation."""
+    current = open(os.path.join(data, "velnor.log"), "rb").read()
+    if len(current) >= start:
+        return current[start:].decode("utf-8", "replace")
+    previous = os.path.join(data, "velnor.log.1")
+    older = open(previous, "rb").read()[start:] if os.path.exists(previous) else b""
+    return (older + current).decode("utf-8", "replace")
+
+
+def kill_on_credit(process, data, start, rng, deadline):
+    """Waits for the app to log a credit, then lets it run for up to a few milliseconds more."""
+    seen = b""
+    with open(os.path.join(data, "velnor.log"), "rb") as log:
+        log.seek(start)
+        while time.time() < deadline and process.poll() is None:
+            seen = seen[-64:] + log.read()
+            if CREDIT_LINE.encode() in seen:
+                time.sleep(rng.uniform(0.0, 0.006))
+                return
+            time.sleep(0.0005)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("velnor")
@@ -77,32 +133,63 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     data = os.path.join(work, "data")
     os.makedirs(data)
+    start_balance = 100
     initial = {
-        "userData": {"recharge": 100, "takeFreeTicket": 0, "consumeTicket": 0, "takeFreeTicketTime": 0},
+        "userData": {"recharge": start_balance, "takeFreeTicket": 0, "consumeTicket": 0, "takeFreeTicketTime": 0},
         "setting": {"have_run": 1},
         "bookData": [{"bookId": 1, "autoUnlock": 1, "readPos": 16000, "readChapter": 2}],
     }
     subprocess.run([tool, "save", "put", "--data-dir", data], input=json.dumps(initial), text=True, check=True)
-    stored = json.loads(subprocess.run([tool, "save", "show", "--data-dir", data], capture_output=True,
-                                       text=True, check=True).stdout)
+    show = lambda: subprocess.run([tool, "save", "show", "--data-dir", data], capture_output=True, text=True)
+    stored = json.loads(show().stdout)
 
     problems, uuid, kills, restarts, torn_writes, stale, moved = [], None, 0, 0, 0, 0, 0
+    sold = {}  # order number -> product
+    killed_in = {"before the sale": 0, "after the sale, before the credit": 0, "between credit and consume": 0,
+                 "after credit and consume": 0}
     log_file = os.path.join(data, "velnor.log")
-    for round_number in range(args.kills):
+
+    def start(script_text, store, realtime):
         script = os.path.join(work, "session.txt")
-        open(script, "w").write(session(round_number))
-        log_start = os.path.getsize(log_file) if os.path.exists(log_file) else 0
-        process = subprocess.Popen(
-            [velnor, "--headless", "--realtime", "--data-dir", data, "--input", script,
-             "--ntp-server", "127.0.0.1", "--verbose"],
+        open(script, "w").write(script_text)
+        return subprocess.Popen(
+            [velnor, "--headless", "--data-dir", data, "--input", script, "--store", store,
+             "--ntp-server", "127.0.0.1", "--verbose"] + (["--realtime"] if realtime else []),
             cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def note_log(text):
+        for order, product in SOLD.findall(text):
+            sold[order] = product
+
+    round_number, last_purchase = -1, 0
+    while kills < args.kills and round_number < 3 * args.kills:
+        round_number += 1
+        # One reading round to two purchase rounds: a purchase plays in a fraction of a second.
+        kind = round_number % 3
+        buying = kind != 0
+        log_start = os.path.getsize(log_file) if os.path.exists(log_file) else 0
+        if buying:
+            # An order number holds the second it was made in, rounded: two purchases in one
+            # second share a number, and the second is taken for the first. Purchases start
+            # more than a second apart, with room for the app's own start.
+            time.sleep(max(0.0, last_purchase + PURCHASE_GAP - time.time()))
+            last_purchase = time.time()
+            # Played as fast as the app runs: the purchase takes a fraction of a second.
+            process = start(purchase_session(round_number), "buy", realtime=False)
+        else:
+            process = start(reading_session(round_number // 3), "sheet", realtime=True)
         restarts += 1
         started = time.time()
-        time.sleep(rng.uniform(0.3, 11.0))
+        if not buying:
+            time.sleep(rng.uniform(0.3, 11.0))
+        elif kind == 1:
+            time.sleep(rng.uniform(0.0, FAST_PURCHASE))
+        else:
+            kill_on_credit(process, data, log_start, rng, started + 10.0)
         killed_at = time.time()
+        kills += process.poll() is None
         process.send_signal(signal.SIGKILL)
         process.wait()
-        kills += 1
 
         def problem(text):
             problems.append(f"round {round_number + 1}: {text}")
@@ -115,47 +202,85 @@ def main():
         damaged = [name for name in os.listdir(data) if ".damaged-" in name or ".unreadable-" in name]
         if damaged:
             problem(f"moved aside as damaged: {damaged}")
+        left = []
         try:
-            state = json.load(open(os.path.join(data, "host-state.json")))["uuid"]
-            if uuid not in (None, state):
+            state = json.load(open(os.path.join(data, "host-state.json")))
+            if uuid not in (None, state["uuid"]):
                 problem("the installation identifier changed")
-            uuid = state
+            uuid = state["uuid"]
+            left = [order["orderNumber"] for order in state.get("orders", [])]
         except (OSError, ValueError, KeyError):
             pass
-        shown = subprocess.run([tool, "save", "show", "--data-dir", data], capture_output=True, text=True)
+        shown = show()
         if shown.returncode != 0:
             problem(f"the save is not readable: {shown.stderr.strip()}")
             continue
         now = json.loads(shown.stdout)
 
-        text = open(log_file, encoding="utf-8", errors="replace").read()
-        if len(text.encode()) >= log_start:
-            saves, positions = logged(text.encode()[log_start:].decode("utf-8", "replace"))
-            candidates = [document for _, document in saves[-2:]] or [stored]
-            if len(saves) == 1:
-                candidates.append(stored)
-            if now not in candidates:
-                problem("the save is neither the last document written nor the one before it")
-            elif saves and now != saves[-1][1]:
-                torn_writes += 1
-            opened = started + OPEN_AT
-            if killed_at - opened > POSITION_PERIOD + SLACK:
-                last = max(positions, default=0)
-                if killed_at - last > POSITION_PERIOD + SLACK:
-                    stale += 1
-                    problem(f"the last reading position was written {killed_at - last:.1f} s before the kill")
+        text = log_since(data, log_start)
+        note_log(text)
+        saves, positions = logged(text)
+        candidates = [document for _, document in saves[-2:]] or [stored]
+        if len(saves) == 1:
+            candidates.append(stored)
+        if now not in candidates:
+            problem("the save is neither the last document written nor the one before it")
+        elif saves and now != saves[-1][1]:
+            torn_writes += 1
+        opened = started + OPEN_AT
+        if not buying and killed_at - opened > POSITION_PERIOD + SLACK:
+            last = max(positions, default=0)
+            if killed_at - last > POSITION_PERIOD + SLACK:
+                stale += 1
+                problem(f"the last reading position was written {killed_at - last:.1f} s before the kill")
         position = lambda document: [e.get("readPos") for e in document.get("bookData", []) if e.get("bookId") == 1]
         moved += position(now) != position(stored)
-        stored = now
 
         user = now.get("userData", {})
         unlocks = [c for entry in now.get("bookData", []) for c in entry.get("unlock", [])]
         if len(set(unlocks)) != len(unlocks) or user.get("consumeTicket", 0) != UNLOCK_PRICE * len(unlocks):
             problem(f"unlocks {unlocks} against {user.get('consumeTicket')} tickets spent")
 
-    print(f"kill loop: {kills} kills, {restarts} starts on one data folder, {torn_writes} kills during a save "
+        if buying:
+            credited_now = user.get("creditedOrders", [])
+            sold_now = SOLD.findall(text)
+            moment = ("between credit and consume" if any(o in credited_now for o in left) else
+                      "after the sale, before the credit" if left else
+                      "after credit and consume" if sold_now else "before the sale")
+            killed_in[moment] += 1
+        if left:
+            # The next start offers the order again; a short run confirms it.
+            recovery_start = os.path.getsize(log_file)
+            recovery = start(RECOVERY_SESSION, "buy", realtime=False)
+            restarts += 1
+            if recovery.wait(timeout=30) != 0:
+                problem(f"the run that confirms the order left ({left}) ended with {recovery.returncode}")
+            note_log(log_since(data, recovery_start))
+            shown = show()
+            now = json.loads(shown.stdout) if shown.returncode == 0 else now
+            user = now.get("userData", {})
+            still = [order["orderNumber"] for order in
+                     json.load(open(os.path.join(data, "host-state.json"))).get("orders", [])]
+            if still:
+                problem(f"the store still holds {still} after the hall offered it again")
+        stored = now
+
+        credited = user.get("creditedOrders", [])
+        if len(set(credited)) != len(credited):
+            problem(f"an order is credited twice: {credited}")
+        lost = sorted(set(sold) - set(credited))
+        if lost:
+            problem(f"orders sold and never credited: {lost}")
+        unknown = [order for order in credited if order not in sold]
+        expected = start_balance + sum(PACKS.get(sold.get(order), 0) for order in credited)
+        if unknown or user.get("recharge") != expected:
+            problem(f"bought {user.get('recharge')}, expected {expected} for {credited}")
+
+    print(f"kill loop: {kills} kills in {round_number + 1} rounds, {restarts} starts on one data folder, {torn_writes} kills during a save "
           f"write (the previous save stood), {moved} rounds that moved the stored position, {stale} stale "
-          f"positions, {len(problems)} problems")
+          f"positions; {len(sold)} purchases, kills during a purchase " +
+          ", ".join(f"{count} {moment}" for moment, count in killed_in.items()) +
+          f"; {len(problems)} problems")
     for text in problems:
         print("kill loop: " + text, file=sys.stderr)
     return 1 if problems else 0
