@@ -14,6 +14,7 @@
 #include "ui/framework/WaitManager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <nlohmann/json.hpp>
 
 std::vector<std::shared_ptr<ShopItem>> PayManager::readShopItems(std::optional<std::string_view> text,
@@ -60,13 +61,31 @@ std::shared_ptr<ShopItem> PayManager::getShopItemByItemId(std::string_view itemI
     return found == shopItemList.end() ? nullptr : *found;
 }
 
+// The installation and the second of the purchase. Two purchases in one second
+// (or one just before a restart) would share a number, and the second would be
+// taken for one already credited: the number moves on to a second not yet used.
+std::string PayManager::newOrderNumber() {
+    const std::string prefix = IGlobal::uuid.value_or("") + "_";
+    int64_t stamp = TimeUtil::GetTimeStamp();
+    if (orderNumber.starts_with(prefix)) {
+        int64_t last = 0;
+        const std::string_view digits = std::string_view(orderNumber).substr(prefix.size());
+        if (std::from_chars(digits.data(), digits.data() + digits.size(), last).ec == std::errc{} &&
+            last >= stamp)
+            stamp = last + 1;
+    }
+    while (LocalSaveManager::isOrderCredited(prefix + std::to_string(stamp)))
+        ++stamp;
+    return prefix + std::to_string(stamp);
+}
+
 void PayManager::Purchase(std::shared_ptr<ShopItem> shopItem, PayCallback callback) {
     if (!shopItem) {
         Debug::LogError("PayManager.Purchase: there is no item to buy");
         return;
     }
     payCallback = std::move(callback);
-    orderNumber = IGlobal::uuid.value_or("") + "_" + std::to_string(TimeUtil::GetTimeStamp());
+    orderNumber = newOrderNumber();
     Debug::Log("购买订单号=" + orderNumber);
     purchasePending = true;
     WaitManager::StartWait();

@@ -80,4 +80,7 @@ public:
                                                                 std::string_view file);
 
     static constexpr std::string_view configPath = "config/recharge";
+
+private:
+    static std::string newOrderNumber();
 };

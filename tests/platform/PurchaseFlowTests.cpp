@@ -31,6 +31,25 @@ TEST_F(PurchaseFlowTest, PurchaseAsksTheStoreWithANewOrderNumberBehindTheWaitOve
     EXPECT_FALSE(PayManager::purchasePending);
 }
 
+TEST_F(PurchaseFlowTest, PurchasesInOneSecondOrAfterARestartGetNumbersOfTheirOwn) {
+    Clock::setFixedNow(10'000);
+    const auto buy = [] {
+        PayManager::Purchase(PayManager::getShopItemById(102), [](int, const std::string&) {});
+        return PayManager::orderNumber;
+    };
+    EXPECT_EQ(buy(), "abc_10");
+    EXPECT_EQ(buy(), "abc_11") << "the same second";
+    // A restart forgets the last number; the save still knows what it credited.
+    PayManager::defaultCallback(0, record("abc_11", "sku.65"));
+    PayManager::defaultCallback(0, record("abc_12", "sku.65"));
+    PayManager::orderNumber.clear();
+    EXPECT_EQ(buy(), "abc_10") << "never credited, so still free";
+    PayManager::orderNumber.clear();
+    Clock::setFixedNow(11'000);
+    EXPECT_EQ(buy(), "abc_13");
+    Clock::useSystemNow();
+}
+
 TEST_F(PurchaseFlowTest, InitSkuListSendsEveryProductInListOrderEvenNone) {
     PayManager::InitSkuList();
     PayManager::shopItemList.clear();
