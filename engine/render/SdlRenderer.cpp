@@ -13,6 +13,7 @@
 #include "engine/ui/UiVersion.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -35,6 +36,38 @@ constexpr double kWindowPictureBudget = 0.008;
 
 DeviceError sdlError(const std::string& what) {
     return DeviceError{what + ": " + SDL_GetError()};
+}
+
+// Whether the renderer draws on a graphics card. A GL that rasterises on the
+// processor (a display without one) costs more than SDL's own software
+// renderer and, unlike a window surface, loses the window's picture at every
+// present.
+bool drawsOnGpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED))
+        return false;
+    if (std::strncmp(info.name, "opengl", 6) != 0 || !SDL_GL_GetCurrentContext())
+        return true;
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name = getString ? reinterpret_cast<const char*>(getString(GL_RENDERER)) : nullptr;
+    if (!name)
+        return true;
+    const std::string rendererName = name;
+    for (const char* cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (rendererName.find(cpu) != std::string::npos)
+            return false;
+    return true;
+}
+
+ClipRect bounding(const ClipRect& a, const ClipRect& b) {
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    const int left = std::min(a.x, b.x);
+    const int top = std::min(a.y, b.y);
+    return {left, top, std::max(a.right(), b.right()) - left, std::max(a.bottom(), b.bottom()) - top};
 }
 } // namespace
 
@@ -81,6 +114,17 @@ DeviceResult<std::unique_ptr<SdlRenderer>> SdlRenderer::openWindow(const WindowS
 }
 
 void SdlRenderer::showBlank() {
+    if (m_surface) {
+        SDL_Surface* shown = SDL_GetWindowSurface(m_window);
+        if (!shown)
+            return;
+        SDL_FillRect(shown, nullptr,
+                     SDL_MapRGB(shown->format, static_cast<Uint8>(m_clearColor.r * 255),
+                                static_cast<Uint8>(m_clearColor.g * 255),
+                                static_cast<Uint8>(m_clearColor.b * 255)));
+        SDL_UpdateWindowSurface(m_window);
+        return;
+    }
     SDL_SetRenderTarget(m_renderer, nullptr);
     SDL_SetRenderDrawColor(m_renderer, static_cast<Uint8>(m_clearColor.r * 255),
                            static_cast<Uint8>(m_clearColor.g * 255), static_cast<Uint8>(m_clearColor.b * 255),
@@ -130,18 +174,21 @@ DeviceStatus SdlRenderer::createBackend() {
             return sdlError("cannot create the software renderer");
     } else {
         m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-        if (!m_renderer)
-            m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
-        if (!m_renderer)
-            return sdlError("cannot create a renderer for the window");
-        SDL_RendererInfo info;
-        if (SDL_GetRendererInfo(m_renderer, &info) == 0)
-            m_accelerated = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
-        SDL_GetRendererOutputSize(m_renderer, &m_width, &m_height);
-        if (SDL_RenderTargetSupported(m_renderer)) {
-            m_target = SDL_CreateTexture(m_renderer, kFormat, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
-            if (m_target)
-                SDL_SetRenderTarget(m_renderer, m_target);
+        if (m_renderer && !drawsOnGpu(m_renderer)) {
+            SDL_DestroyRenderer(m_renderer);
+            m_renderer = nullptr;
+        }
+        if (m_renderer) {
+            m_accelerated = true;
+            SDL_GetRendererOutputSize(m_renderer, &m_width, &m_height);
+            if (SDL_RenderTargetSupported(m_renderer)) {
+                m_target =
+                    SDL_CreateTexture(m_renderer, kFormat, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
+                if (m_target)
+                    SDL_SetRenderTarget(m_renderer, m_target);
+            }
+        } else if (DeviceStatus status = createWindowSurfaceBackend(); !status.ok()) {
+            return status;
         }
     }
     // Untextured geometry (plain colour rectangles) blends with the renderer's
@@ -149,6 +196,28 @@ DeviceStatus SdlRenderer::createBackend() {
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     Screen::setSize(m_width, m_height);
     m_valid = false;
+    return {};
+}
+
+// Without a graphics card the picture is drawn offscreen by the software
+// renderer and only what changed is copied to the window's own surface, which
+// keeps its pixels between presents. SDL would otherwise put that surface
+// behind a GL texture shown whole each time.
+DeviceStatus SdlRenderer::createWindowSurfaceBackend() {
+    m_accelerated = false;
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    SDL_Surface* shown = SDL_GetWindowSurface(m_window);
+    if (!shown)
+        return sdlError("cannot draw into the window");
+    m_width = shown->w;
+    m_height = shown->h;
+    m_surface = SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, kFormat);
+    if (!m_surface)
+        return sdlError("cannot create an offscreen picture");
+    SDL_SetSurfaceBlendMode(m_surface, SDL_BLENDMODE_NONE);
+    m_renderer = SDL_CreateSoftwareRenderer(m_surface);
+    if (!m_renderer)
+        return sdlError("cannot create the software renderer");
     return {};
 }
 
@@ -210,6 +279,7 @@ bool SdlRenderer::render(const std::vector<const Canvas*>& canvases) {
     m_drawnCanvases = canvases;
     m_drawnWithEffects = !m_steps.empty();
     m_valid = true;
+    m_presentArea = m_pendingPresent ? bounding(m_presentArea, m_stats.redrawnArea) : m_stats.redrawnArea;
     m_pendingPresent = true;
     return true;
 }
@@ -499,10 +569,24 @@ void SdlRenderer::present() {
     if (!m_pendingPresent)
         return;
     m_pendingPresent = false;
+    m_presentedArea = m_presentArea;
     if (m_mode == Mode::Headless) {
         SDL_RenderFlush(m_renderer);
         return;
     }
+    if (m_surface) {
+        SDL_RenderFlush(m_renderer);
+        SDL_Surface* shown = SDL_GetWindowSurface(m_window);
+        if (!shown || m_presentArea.empty())
+            return;
+        SDL_Rect area{m_presentArea.x, m_presentArea.y, m_presentArea.width, m_presentArea.height};
+        SDL_Rect destination = area;
+        SDL_BlitSurface(m_surface, &area, shown, &destination);
+        SDL_UpdateWindowSurfaceRects(m_window, &area, 1);
+        return;
+    }
+    // A GL back buffer holds nothing after a present, so the window is shown whole.
+    m_presentedArea = {0, 0, m_width, m_height};
     if (m_target) {
         SDL_SetRenderTarget(m_renderer, nullptr);
         SDL_RenderSetClipRect(m_renderer, nullptr);

@@ -20,9 +20,10 @@ class Node;
 class Texture;
 
 // The SDL backend. Headless, it draws with SDL's software renderer into an
-// offscreen surface; in a window it uses SDL's accelerated renderer where one
-// is available (the software one otherwise) and draws into an offscreen target
-// that is copied to the window, so the picture can always be read back.
+// offscreen surface. In a window it uses SDL's accelerated renderer where a
+// graphics card draws, into an offscreen target copied whole to the window;
+// otherwise the software renderer's offscreen surface, of which only what
+// changed is copied to the window. Either way the picture can be read back.
 //
 // Quads are drawn with SDL_RenderGeometry, one call per run of quads that
 // share a texture and clip rectangle. Textures are uploaded once and again
@@ -82,6 +83,8 @@ public:
     };
     // What the last drawn frame did.
     const FrameStats& lastFrame() const { return m_stats; }
+    // The part of the picture the last present showed anew.
+    const ClipRect& lastPresentedArea() const { return m_presentedArea; }
 
 private:
     enum class Mode { Headless, Window };
@@ -103,6 +106,7 @@ private:
 
     SdlRenderer(Mode mode, SDL_Window* window, bool ownsWindow, int width, int height);
     DeviceStatus createBackend();
+    DeviceStatus createWindowSurfaceBackend();
     void destroyBackend();
     bool unchanged(const std::vector<const Canvas*>& canvases);
     void buildList(const std::vector<const Canvas*>& canvases);
@@ -152,6 +156,9 @@ private:
     std::vector<UsedTexture> m_drawnTextures;
     bool m_drawnWithEffects = false;
     bool m_pendingPresent = false;
+    // What the frames drawn since the last present changed.
+    ClipRect m_presentArea;
+    ClipRect m_presentedArea;
 
     std::vector<EffectStep> m_steps;
     Picture m_effectSource;

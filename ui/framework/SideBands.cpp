@@ -17,18 +17,25 @@ void SideBands::LateUpdate() {
     // leaves no seam where the edge falls between pixels.
     const float width = canvas->left() + 1;
     const Color dim = WindowDim::combined();
+    m_changed = false;
     for (Image* band : {left.get(), right.get()}) {
         if (!band)
             continue;
         const bool shown = width > 1 && dim.a > 0;
-        if (band->enabled() != shown)
+        if (band->enabled() != shown) {
             band->setEnabled(shown);
+            m_changed = true;
+        }
         if (!shown)
             continue;
         RectTransform* rect = RectTransform::of(band->node());
-        if (rect->sizeDelta().x != width)
+        if (rect->sizeDelta().x != width) {
             rect->setSizeWithCurrentAnchors(Axis::Horizontal, width);
-        if (band->color() != dim)
+            m_changed = true;
+        }
+        if (band->color() != dim) {
             band->setColor(dim);
+            m_changed = true;
+        }
     }
 }

@@ -14,6 +14,14 @@ public:
     Ref<Image> left;
     Ref<Image> right;
 
+    // The bands follow the window and the dims, which change only in frames
+    // that something else asks for; one more frame after a change catches a
+    // dim that changed after the bands looked this frame.
+    bool needsNextFrame() const override { return m_changed; }
+
 protected:
     void LateUpdate() override;
+
+private:
+    bool m_changed = false;
 };

@@ -391,6 +391,62 @@ TEST(SdlRendererWindow, DrawsPresentsAndReadsBack) {
     EXPECT_EQ(picture.value().pixel(90, 100), (Rgba{0, 0, 0, 255}));
 }
 
+// Drawn in software, the window keeps its picture between presents, so a
+// frame where one box changed colour copies only that box to it.
+TEST(SdlRendererWindow, ShowsOnlyWhatChangedOnTheWindowSurface) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    Engine engine;
+    SdlRenderer::WindowSpec spec;
+    spec.width = 100;
+    spec.height = 200;
+    spec.requireDisplay = false;
+    auto opened = SdlRenderer::openWindow(spec);
+    if (!opened.ok())
+        GTEST_SKIP() << opened.error().message;
+    SdlRenderer& window = *opened.value();
+    ASSERT_FALSE(window.accelerated());
+    Canvas* canvas = Canvas::create();
+    Image* box = nullptr;
+    for (float top : {0.0f, 0.5f}) {
+        RectTransform* half = RectTransform::of(UiNode::create("half", canvas->node()));
+        half->setAnchors({0, top}, {1, top + 0.5f});
+        half->setSizeDelta({0, 0});
+        RectTransform* inner = RectTransform::of(UiNode::create("box", half->node()));
+        inner->setAnchors({0.25f, 0.25f}, {0.75f, 0.75f});
+        inner->setSizeDelta({0, 0});
+        half->node()->addComponent<Image>()->setColor({0, 0, 1});
+        box = inner->node()->addComponent<Image>();
+        box->setColor({0, 1, 0});
+    }
+    const auto shown = [&] {
+        const SDL_Surface* surface = SDL_GetWindowSurface(window.window());
+        Picture picture;
+        picture.resize(surface->w, surface->h);
+        SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                          SDL_PIXELFORMAT_RGBA32, picture.data(), surface->w * 4);
+        return picture;
+    };
+    ASSERT_TRUE(window.render(engine));
+    window.present();
+    EXPECT_EQ(window.lastPresentedArea(), (ClipRect{0, 0, window.width(), window.height()}));
+
+    box->setColor({1, 0, 0});
+    ASSERT_TRUE(window.render(engine));
+    window.present();
+    const ClipRect area = window.lastPresentedArea();
+    EXPECT_EQ(area, window.lastFrame().redrawnArea);
+    EXPECT_LE(area.width * area.height * 6, window.width() * window.height()) << "only the box";
+    const auto drawn = window.readPixels();
+    ASSERT_TRUE(drawn.ok()) << drawn.error().message;
+    const Picture onWindow = shown();
+    ASSERT_EQ(onWindow.byteSize(), drawn.value().byteSize());
+    EXPECT_EQ(std::memcmp(onWindow.data(), drawn.value().data(), onWindow.byteSize()), 0)
+        << "the window shows the whole picture";
+    EXPECT_EQ(onWindow.pixel(50, 50), kRed);
+    EXPECT_EQ(onWindow.pixel(50, 150), kGreen);
+}
+
 // Without a display SDL falls back to drivers that show nothing; a window
 // there would run unseen, so it is refused.
 TEST(SdlRendererWindow, RefusesDriversThatShowNothing) {

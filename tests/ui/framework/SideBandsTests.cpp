@@ -21,6 +21,8 @@ TEST_F(SideBandsTest, ADimShownInTheColumnDimsTheBandsBesideIt) {
     Screen::setSize(1280, 720);
     step();
     EXPECT_FALSE(band("BandLeft").enabled()) << "nothing dims yet";
+    step();
+    EXPECT_GT(engine.idleSeconds(), 0) << "settled bands let the window's loop sleep";
 
     UIAlert::ShowAlert("Not enough tickets");
     step();
