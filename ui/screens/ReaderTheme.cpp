@@ -42,15 +42,7 @@ constexpr ReaderTheme kBlack{0x15151D,
 } // namespace
 
 const ReaderTheme& ReaderTheme::of(ThemeColor theme) {
-    switch (theme) {
-    case ThemeColor::WHITE:
-        return kWhite;
-    case ThemeColor::YELLOW:
-        return kYellow;
-    case ThemeColor::BLACK:
-        break;
-    }
-    return kBlack;
+    return pickForTheme(theme, kWhite, kYellow, kBlack);
 }
 
 std::string ReaderTheme::name(ThemeColor theme) {

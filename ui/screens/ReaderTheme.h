@@ -5,6 +5,21 @@
 #include <cstdint>
 #include <string>
 
+// The one of three per-theme values for `theme`; a theme outside the three is
+// shown as the default, black.
+template <class T>
+const T& pickForTheme(ThemeColor theme, const T& white, const T& yellow, const T& black) {
+    switch (theme) {
+    case ThemeColor::WHITE:
+        return white;
+    case ThemeColor::YELLOW:
+        return yellow;
+    case ThemeColor::BLACK:
+        break;
+    }
+    return black;
+}
+
 // What the reader's colour themes paint: colours as 0xRRGGBB, sprites by
 // their name in the shared atlas.
 struct ReaderTheme {

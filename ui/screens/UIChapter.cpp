@@ -28,6 +28,7 @@
 #include "ui/framework/UIAlert.h"
 #include "ui/framework/UIManager.h"
 #include "ui/framework/WindowParts.h"
+#include "ui/screens/ReaderTheme.h"
 #include "ui/screens/UIRead.h"
 #include "ui/screens/UIUnlock.h"
 #include "ui/widgets/Touch.h"
@@ -65,15 +66,7 @@ constexpr ListTheme kYellow{0x000000, 0xF9F1DC, "cover_btn_back1", 0xC90763, 0x6
 constexpr ListTheme kBlack{0xCED0D1, 0x15151D, "cover_btn_back3", 0xF26AA8, 0xABAFB5, 0x1B1B23};
 
 const ListTheme& currentTheme() {
-    switch (ThemeManager::getCurrentThemeColor()) {
-    case ThemeColor::WHITE:
-        return kWhite;
-    case ThemeColor::YELLOW:
-        return kYellow;
-    case ThemeColor::BLACK:
-        break;
-    }
-    return kBlack;
+    return pickForTheme(ThemeManager::getCurrentThemeColor(), kWhite, kYellow, kBlack);
 }
 
 void setColor(Graphic* graphic, uint32_t rgb) {

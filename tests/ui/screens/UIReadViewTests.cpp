@@ -4,6 +4,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Toggle.h"
+#include "tests/ui/screens/Contrast.h"
 #include "tests/ui/screens/UIReadScene.h"
 #include "ui/screens/UIUnlock.h"
 #include "ui/widgets/Touch.h"
@@ -32,17 +33,6 @@ protected:
         }
         EventSystem::pointerUp(0, 540, fromY + byY);
         step();
-    }
-
-    static double luminance(const Color& c) {
-        const auto channel = [](float v) {
-            return v <= 0.04045f ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
-    }
-    static double contrast(const Color& a, const Color& b) {
-        const double la = luminance(a), lb = luminance(b);
-        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
     }
 };
 
