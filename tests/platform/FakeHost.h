@@ -36,9 +36,23 @@ public:
         return names;
     }
 
+    // The order numbers the app asked the host to consume, in order.
+    std::vector<std::string> consumedOrders() const {
+        std::vector<std::string> orders;
+        for (const Call& call : calls)
+            if (call.method == "consumeInventory")
+                orders.push_back(std::get<std::string>(call.args.at(0)));
+        return orders;
+    }
+
     std::vector<Call> calls;
     std::map<std::string, std::function<void(const HostArgs&)>> answers;
 };
+
+// A purchase record as the host sends it with "GooglePayResult".
+inline std::string purchaseRecord(const std::string& order, const std::string& product) {
+    return "host_###_R_###_S_###_" + order + "_###_" + product;
+}
 
 // A message to the receiver node, as the host sends it; it arrives on the next tick.
 inline void sendToReceiver(const std::string& method, const std::string& payload) {

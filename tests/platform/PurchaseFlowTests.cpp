@@ -40,8 +40,8 @@ TEST_F(PurchaseFlowTest, PurchasesInOneSecondOrAfterARestartGetNumbersOfTheirOwn
     EXPECT_EQ(buy(), "abc_10");
     EXPECT_EQ(buy(), "abc_11") << "the same second";
     // A restart forgets the last number; the save still knows what it credited.
-    PayManager::defaultCallback(0, record("abc_11", "sku.65"));
-    PayManager::defaultCallback(0, record("abc_12", "sku.65"));
+    PayManager::defaultCallback(0, purchaseRecord("abc_11", "sku.65"));
+    PayManager::defaultCallback(0, purchaseRecord("abc_12", "sku.65"));
     PayManager::orderNumber.clear();
     EXPECT_EQ(buy(), "abc_10") << "never credited, so still free";
     PayManager::orderNumber.clear();
@@ -91,14 +91,14 @@ TEST_F(PurchaseFlowTest, DefaultHandlingCreditsByTheRecordsProductReportsFirstTh
             const std::string order = c.record.substr(18, 2);
             EXPECT_TRUE(log.contains(LogLevel::Info, "R,签名=S,订单号=" + order + ",道具=sku."));
             EXPECT_TRUE(log.contains(LogLevel::Info, "可以开分,增加票" + std::to_string(c.credited)));
-            EXPECT_EQ(consumed(), Texts{order});
+            EXPECT_EQ(host.consumedOrders(), Texts{order});
             EXPECT_EQ(buyEvents(), Texts{std::to_string(c.credited)});
             EXPECT_EQ(sdk.events.at(0).parameters.at(2),
                       (std::pair<std::string, std::string>{"total_ticket_before", "0"}))
                 << "reported before the credit";
             EXPECT_EQ(alert(), nullptr);
         } else {
-            EXPECT_EQ(consumed(), Texts{}) << "the store keeps the order for a later delivery";
+            EXPECT_EQ(host.consumedOrders(), Texts{}) << "the store keeps the order for a later delivery";
             EXPECT_TRUE(buyEvents().empty());
             EXPECT_EQ(alertText(), PayManager::notCreditedMessage);
             EXPECT_TRUE(log.contains(LogLevel::Error, "not credited"));
@@ -110,12 +110,12 @@ TEST_F(PurchaseFlowTest, DefaultHandlingCreditsByTheRecordsProductReportsFirstTh
 
 TEST_F(PurchaseFlowTest, TwoItemsWithOneProductCreditTheFirst) {
     PayManager::shopItemList = {pack(101, 10, "sku.dup", "$1"), pack(102, 30, "sku.dup", "$2")};
-    PayManager::defaultCallback(0, record("N", "sku.dup"));
+    PayManager::defaultCallback(0, purchaseRecord("N", "sku.dup"));
     EXPECT_EQ(UserData::recharge, 10);
 }
 
 TEST_F(PurchaseFlowTest, CreditAndOrderNumberAreOneWriteAndAKnownOrderIsOnlyConsumed) {
-    PayManager::defaultCallback(0, record("abc_1", "sku.65"));
+    PayManager::defaultCallback(0, purchaseRecord("abc_1", "sku.65"));
     size_t writes = 0;
     for (const auto& line : log.lines())
         writes += line.text.starts_with("保存到本地=");
@@ -125,15 +125,15 @@ TEST_F(PurchaseFlowTest, CreditAndOrderNumberAreOneWriteAndAKnownOrderIsOnlyCons
     EXPECT_EQ(saved["creditedOrders"], LocalSaveManager::Document::array({"abc_1"}));
 
     UserData::Init();
-    PayManager::defaultCallback(0, record("abc_1", "sku.65"));
+    PayManager::defaultCallback(0, purchaseRecord("abc_1", "sku.65"));
     EXPECT_EQ(UserData::recharge, 65) << "credited once";
-    EXPECT_EQ(consumed(), (Texts{"abc_1", "abc_1"})) << "and consumed again";
+    EXPECT_EQ(host.consumedOrders(), (Texts{"abc_1", "abc_1"})) << "and consumed again";
     EXPECT_EQ(buyEvents(), Texts{"65"});
 }
 
 TEST_F(PurchaseFlowTest, CreditedOrdersKeepTheLastHundred) {
     for (int i = 0; i < 105; ++i)
-        PayManager::defaultCallback(0, record("abc_" + std::to_string(i), "sku.20"));
+        PayManager::defaultCallback(0, purchaseRecord("abc_" + std::to_string(i), "sku.20"));
     const LocalSaveManager::Document orders = storedUserData()["creditedOrders"];
     ASSERT_EQ(orders.size(), LocalSaveManager::creditedOrdersKept);
     EXPECT_EQ(orders.front(), "abc_5");
@@ -147,35 +147,35 @@ TEST_F(PurchaseFlowTest, FailureIsShownAndNothingIsCreditedOrConsumed) {
     EXPECT_FALSE(WaitManager::haveWait);
     EXPECT_EQ(alertText(), "Purchase failed,responseCode=7");
     EXPECT_EQ(UserData::recharge, 0);
-    EXPECT_TRUE(consumed().empty());
+    EXPECT_TRUE(host.consumedOrders().empty());
 }
 
 TEST_F(PurchaseFlowTest, SuccessIsHandedOnOnlyWhenTheAlertIsConfirmed) {
-    sendToReceiver("GooglePayResult", record("abc_1", "sku.65"));
+    sendToReceiver("GooglePayResult", purchaseRecord("abc_1", "sku.65"));
     step();
     EXPECT_EQ(alertText(), "Purchase successfully!");
     EXPECT_EQ(UserData::recharge, 0);
     confirm();
     EXPECT_EQ(UserData::recharge, 65);
-    EXPECT_EQ(consumed(), Texts{"abc_1"});
+    EXPECT_EQ(host.consumedOrders(), Texts{"abc_1"});
     EXPECT_EQ(alert(), nullptr);
 }
 
 TEST_F(PurchaseFlowTest, ConfirmGoesToTheReceiverRegisteredThen) {
     std::vector<std::pair<int, std::string>> received;
-    sendToReceiver("GooglePayResult", record("abc_1", "sku.65"));
+    sendToReceiver("GooglePayResult", purchaseRecord("abc_1", "sku.65"));
     step();
     PayManager::payCallback = [&received](int result, const std::string& text) {
         received.emplace_back(result, text);
     };
     confirm();
-    EXPECT_EQ(received, (std::vector<std::pair<int, std::string>>{{0, record("abc_1", "sku.65")}}));
+    EXPECT_EQ(received, (std::vector<std::pair<int, std::string>>{{0, purchaseRecord("abc_1", "sku.65")}}));
     EXPECT_EQ(UserData::recharge, 0) << "the receiver hands it back itself";
 }
 
 TEST_F(PurchaseFlowTest, TwoResultsBeforeTheConfirmHandOnOnlyTheSecond) {
-    sendToReceiver("GooglePayResult", record("abc_1", "sku.20"));
-    sendToReceiver("GooglePayResult", record("abc_2", "sku.65"));
+    sendToReceiver("GooglePayResult", purchaseRecord("abc_1", "sku.20"));
+    sendToReceiver("GooglePayResult", purchaseRecord("abc_2", "sku.65"));
     step();
     EXPECT_EQ(std::ranges::count_if(
                   UIManager::s_lisWindows,
@@ -183,17 +183,17 @@ TEST_F(PurchaseFlowTest, TwoResultsBeforeTheConfirmHandOnOnlyTheSecond) {
               1);
     confirm();
     EXPECT_EQ(UserData::recharge, 65);
-    EXPECT_EQ(consumed(), Texts{"abc_2"}) << "the first order comes back at the next query";
+    EXPECT_EQ(host.consumedOrders(), Texts{"abc_2"}) << "the first order comes back at the next query";
 }
 
 TEST_F(PurchaseFlowTest, RecordThatCannotBeCreditedIsNoSuccess) {
-    sendToReceiver("GooglePayResult", record("abc_1", "sku.999"));
+    sendToReceiver("GooglePayResult", purchaseRecord("abc_1", "sku.999"));
     step();
     EXPECT_EQ(alertText(), PayManager::notCreditedMessage);
     EXPECT_TRUE(log.contains(LogLevel::Error, "sku.999"));
     confirm();
     EXPECT_EQ(UserData::recharge, 0);
-    EXPECT_TRUE(consumed().empty());
+    EXPECT_TRUE(host.consumedOrders().empty());
 }
 
 struct FailureCase {

@@ -55,22 +55,10 @@ protected:
         item->priceStr = std::move(price);
         return item;
     }
-    // A purchase record as the host sends it.
-    static std::string record(const std::string& order, const std::string& product) {
-        return "host_###_R_###_S_###_" + order + "_###_" + product;
-    }
 
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i)
             engine.tick(frame);
-    }
-    // The order numbers the app asked the host to consume.
-    std::vector<std::string> consumed() const {
-        std::vector<std::string> orders;
-        for (const FakeHost::Call& call : host.calls)
-            if (call.method == "consumeInventory")
-                orders.push_back(std::get<std::string>(call.args.at(0)));
-        return orders;
     }
     static UIAlert* alert() { return UIManager::GetWindow<UIAlert>(); }
     static std::string alertText() {

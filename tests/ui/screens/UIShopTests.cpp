@@ -56,18 +56,10 @@ protected:
     size_t purchasesAsked() const {
         return static_cast<size_t>(std::ranges::count(host.methods(), std::string("GooglePay")));
     }
-    std::vector<std::string> consumed() const {
-        std::vector<std::string> orders;
-        for (const FakeHost::Call& call : host.calls)
-            if (call.method == "consumeInventory")
-                orders.push_back(std::get<std::string>(call.args.at(0)));
-        return orders;
-    }
-    static std::string record(const std::string& order, const std::string& product) {
-        return "host_###_R_###_S_###_" + order + "_###_" + product;
-    }
     // The store's success for the purchase started last, confirmed by the user.
-    void succeed(const std::string& product) { succeedWith(record(PayManager::orderNumber, product)); }
+    void succeed(const std::string& product) {
+        succeedWith(purchaseRecord(PayManager::orderNumber, product));
+    }
     void succeedWith(const std::string& purchase) {
         sendToReceiver("GooglePayResult", purchase);
         step();
@@ -148,7 +140,7 @@ TEST_F(UIShopTest, RewardFliesTenIconsCountsUpAndOnlyThenCredits) {
     runSeconds(0.8);
     EXPECT_EQ(UserData::recharge, 70);
     EXPECT_EQ(balance->text(), "70");
-    EXPECT_EQ(consumed(), Texts{PayManager::orderNumber});
+    EXPECT_EQ(host.consumedOrders(), Texts{PayManager::orderNumber});
     EXPECT_FALSE(shop->buying);
     EXPECT_TRUE(flyingIcons().empty());
 
@@ -185,7 +177,7 @@ TEST_F(UIShopTest, ShopClosedWhilePendingLeavesTheCreditToTheDefaultHandling) {
     succeed("velnor.tickets.70");
     EXPECT_EQ(UserData::recharge, 70) << "credited at once, without a reward";
     EXPECT_TRUE(flyingIcons().empty());
-    EXPECT_EQ(consumed().size(), 1u);
+    EXPECT_EQ(host.consumedOrders().size(), 1u);
 }
 
 TEST_F(UIShopTest, RewardRunsToItsEndWhenTheShopClosesDuringIt) {
@@ -196,7 +188,7 @@ TEST_F(UIShopTest, RewardRunsToItsEndWhenTheShopClosesDuringIt) {
     runSeconds(2.0);
     EXPECT_FALSE(shop);
     EXPECT_EQ(UserData::recharge, 70);
-    EXPECT_EQ(consumed().size(), 1u);
+    EXPECT_EQ(host.consumedOrders().size(), 1u);
     EXPECT_EQ(balance->text(), "70");
     EXPECT_TRUE(flyingIcons().empty());
 }
@@ -205,15 +197,15 @@ TEST_F(UIShopTest, SuccessDuringARewardIsCreditedAtOnceAndEachRewardKeepsItsReco
     tap(row(2));
     const std::string first = PayManager::orderNumber;
     succeed("velnor.tickets.70");
-    succeedWith(record("abc_old", "velnor.tickets.20"));
+    succeedWith(purchaseRecord("abc_old", "velnor.tickets.20"));
     EXPECT_EQ(UserData::recharge, 20);
     runSeconds(2.0);
     EXPECT_EQ(UserData::recharge, 90);
-    EXPECT_EQ(consumed(), (Texts{"abc_old", first}));
+    EXPECT_EQ(host.consumedOrders(), (Texts{"abc_old", first}));
 }
 
 TEST_F(UIShopTest, SuccessWithNoRowClickedFliesFromTheCentreWithTheRecordsPack) {
-    succeedWith(record("abc_old", "velnor.tickets.150"));
+    succeedWith(purchaseRecord("abc_old", "velnor.tickets.150"));
     const std::vector<Node*> icons = flyingIcons();
     ASSERT_EQ(icons.size(), 10u);
     const Vec2 centre = RectTransform::of(shop->node())->worldRect().center();
@@ -225,12 +217,12 @@ TEST_F(UIShopTest, SuccessWithNoRowClickedFliesFromTheCentreWithTheRecordsPack) 
 }
 
 TEST_F(UIShopTest, RecordThatCannotBeCreditedGetsNoRewardAndStaysWithTheStore) {
-    shop->payResult(0, record("abc_1", "velnor.tickets.999"));
+    shop->payResult(0, purchaseRecord("abc_1", "velnor.tickets.999"));
     step();
     EXPECT_FALSE(shop->buying);
     EXPECT_TRUE(flyingIcons().empty());
     EXPECT_EQ(UIManager::GetWindow<UIAlert>()->content->text(), PayManager::notCreditedMessage);
-    EXPECT_TRUE(consumed().empty());
+    EXPECT_TRUE(host.consumedOrders().empty());
 }
 
 } // namespace
