@@ -79,6 +79,7 @@ tool)
     ;;
 test)
     scripts/setup.sh
+    echo "velnor.sh: $(df -h --output=avail . | tail -1 | tr -d ' ') free on this disk" >&2
     lint
     build_release
     run_tests build/release

@@ -3,17 +3,18 @@
 set(VELNOR_BUILT_ASSETS ${PROJECT_BINARY_DIR}/assets)
 
 # Component classes register themselves from their own object files, which
-# nothing else references, so every program links our libraries whole: a
-# template can name any class of a library the program links.
+# nothing else references, so every program links our static libraries whole
+# (a shared library is loaded whole anyway): a template can name any class of a
+# library the program links.
 function(velnor_whole_libraries out)
     set(items "")
     foreach(item IN LISTS ARGN)
+        set(ours FALSE)
         if(TARGET ${item})
             get_target_property(ours ${item} VELNOR_LIBRARY)
-        else()
-            set(ours FALSE)
+            get_target_property(kind ${item} TYPE)
         endif()
-        if(ours)
+        if(ours AND kind STREQUAL "STATIC_LIBRARY")
             list(APPEND items "$<LINK_LIBRARY:WHOLE_ARCHIVE,${item}>")
         else()
             list(APPEND items ${item})
@@ -22,9 +23,9 @@ function(velnor_whole_libraries out)
     set(${out} ${items} PARENT_SCOPE)
 endfunction()
 
-# One static library per source folder (not its subfolders, which are libraries
-# of their own). Sources are collected from the folder so that adding a file
-# needs no edit here.
+# One library per source folder (not its subfolders, which are libraries of
+# their own), static unless BUILD_SHARED_LIBS is on. Sources are collected from
+# the folder so that adding a file needs no edit here.
 function(velnor_library name folder)
     file(GLOB sources CONFIGURE_DEPENDS
         ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
@@ -33,7 +34,7 @@ function(velnor_library name folder)
         set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
         file(WRITE ${sources} "")
     endif()
-    add_library(${name} STATIC ${sources})
+    add_library(${name} ${sources})
     set_target_properties(${name} PROPERTIES VELNOR_LIBRARY TRUE)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     velnor_whole_libraries(links ${ARGN})
