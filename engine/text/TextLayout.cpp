@@ -26,6 +26,61 @@ uint32_t tagBegin(const std::vector<TextTag>& tags, size_t index) {
     return index < tags.size() ? tags[index].begin : UINT32_MAX;
 }
 
+// What the line breaker carries from one character to the next within a line.
+struct LineState {
+    // The pen after the last character, and the width of the line so far,
+    // which leaves out trailing spaces.
+    float pen = 0;
+    float content = 0;
+    char32_t previous = 0;
+    bool afterSpace = false;
+    // The last place the line may break: the first character of the word
+    // after a run of spaces, the line's width before those spaces, and where
+    // that word starts, which is where the next line will start from.
+    int32_t breakUnit = -1;
+    float breakWidth = 0;
+    float breakShift = 0;
+};
+
+// Measures plain ASCII characters (no line break, no tag) onto a line that
+// already holds ink, up to the first character that would pass the limit or
+// needs the full rules; returns where it stopped. Kept out of line so that
+// the line's state stays in registers: the full rules call functions, which
+// would leave every float of it in memory.
+[[gnu::noinline]] const char* measurePlain(const char* p, const char* stop, const char* nextTag,
+                                           const SizedFont& font, float limit, int32_t unitOffset,
+                                           LineState& line) {
+    LineState s = line;
+    while (p < stop && p != nextTag) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte >= 0x80 || byte == '\n')
+            break;
+        const float kerning = font.kerning(s.previous, byte);
+        const float step = kerning + font.advance(byte);
+        if (byte == ' ') {
+            s.pen += step;
+            s.previous = ' ';
+            s.afterSpace = true;
+            ++p;
+            continue;
+        }
+        const float end = s.pen + step;
+        if (end > limit)
+            break;
+        if (s.afterSpace) {
+            s.breakUnit = static_cast<int32_t>(p - stop) + unitOffset;
+            s.breakWidth = s.content;
+            s.breakShift = s.pen + kerning;
+            s.afterSpace = false;
+        }
+        s.pen = s.content = end;
+        s.previous = byte;
+        ++p;
+    }
+    line = s;
+    return p;
+}
+
 // Greedy line breaking over cached advances and kerning. Lines break at
 // explicit line breaks and before a word that would pass the width; a run of
 // spaces hangs at the end of its line, and a word wider than a line is broken
@@ -43,23 +98,12 @@ BreakResult breakLines(std::string_view text, const SizedFont& font, const std::
     int32_t skew = 0;
     auto unitAt = [&](const char* at) { return static_cast<int32_t>(at - data) - skew; };
     int32_t lineStart = 0;
-    // The pen after the last character, and the width of the line so far,
-    // which leaves out trailing spaces.
-    float pen = 0;
-    float content = 0;
+    LineState line;
     bool lineHasInk = false;
-    bool afterSpace = false;
-    // The last place the line may break: the first character of the word
-    // after a run of spaces, the line's width before those spaces, and where
-    // that word starts, which is where the next line will start from.
-    int32_t breakUnit = -1;
-    float breakWidth = 0;
-    float breakShift = 0;
     // Where the current line starts in the paragraph laid out without
     // wrapping, so that the paragraph's unwrapped width is known at its end.
     float paragraphOffset = 0;
     float widest = 0;
-    char32_t previous = 0;
     size_t nextTag = 0;
     auto tagPointer = [&](size_t index) { return index < tags.size() ? data + tags[index].begin : nullptr; };
     const char* nextTagAt = tagPointer(0);
@@ -70,20 +114,26 @@ BreakResult breakLines(std::string_view text, const SizedFont& font, const std::
     };
 
     while (p < stop) {
+        if (lineHasInk) {
+            // Units are offsets from the end of the text, which stays put.
+            p = measurePlain(p, stop, nextTagAt, font, limit, unitAt(stop), line);
+            if (p == stop)
+                break;
+        }
         const auto byte = static_cast<unsigned char>(*p);
         if (byte == '\n') {
-            endLine(unitAt(p) + 1, content);
-            widest = std::max(widest, paragraphOffset + content);
-            pen = content = paragraphOffset = 0;
-            lineHasInk = afterSpace = false;
-            previous = 0;
+            endLine(unitAt(p) + 1, line.content);
+            widest = std::max(widest, paragraphOffset + line.content);
+            paragraphOffset = 0;
+            line = LineState{};
+            lineHasInk = false;
             ++p;
             continue;
         }
         if (byte == ' ') {
-            pen += font.kerning(previous, ' ') + font.advance(' ');
-            previous = ' ';
-            afterSpace = true;
+            line.pen += font.kerning(line.previous, ' ') + font.advance(' ');
+            line.previous = ' ';
+            line.afterSpace = true;
             ++p;
             continue;
         }
@@ -100,7 +150,7 @@ BreakResult breakLines(std::string_view text, const SizedFont& font, const std::
             p += bytes;
             nextTagAt = tagPointer(++nextTag);
             if (tag.kind != TextTag::Kind::Quad) {
-                previous = 0;
+                line.previous = 0;
                 continue;
             }
             codepoint = 0;
@@ -116,40 +166,40 @@ BreakResult breakLines(std::string_view text, const SizedFont& font, const std::
                 skew += decoded.bytes - utf16Units(codepoint);
                 p += decoded.bytes;
             }
-            kerning = font.kerning(previous, codepoint);
+            kerning = font.kerning(line.previous, codepoint);
             advance = font.advance(codepoint);
         }
 
-        if (afterSpace) {
+        if (line.afterSpace) {
             if (lineHasInk) {
-                breakUnit = unit;
-                breakWidth = content;
-                breakShift = pen + kerning;
+                line.breakUnit = unit;
+                line.breakWidth = line.content;
+                line.breakShift = line.pen + kerning;
             }
-            afterSpace = false;
+            line.afterSpace = false;
         }
-        float end = pen + kerning + advance;
+        float end = line.pen + (kerning + advance);
         if (end > limit && lineHasInk) {
-            if (breakUnit > lineStart) {
-                endLine(breakUnit, breakWidth);
-                paragraphOffset += breakShift;
-                end -= breakShift;
-                content -= breakShift;
-                lineHasInk = unit > breakUnit;
+            if (line.breakUnit > lineStart) {
+                endLine(line.breakUnit, line.breakWidth);
+                paragraphOffset += line.breakShift;
+                end -= line.breakShift;
+                line.content -= line.breakShift;
+                lineHasInk = unit > line.breakUnit;
             }
             if (end > limit && lineHasInk) {
-                endLine(unit, content);
+                endLine(unit, line.content);
                 paragraphOffset += end - advance;
                 end = advance;
             }
         }
-        pen = content = end;
+        line.pen = line.content = end;
         lineHasInk = true;
-        previous = codepoint;
+        line.previous = codepoint;
     }
     if (p > data)
-        endLine(unitAt(p), content);
-    return {unitAt(p), std::max(widest, paragraphOffset + content)};
+        endLine(unitAt(p), line.content);
+    return {unitAt(p), std::max(widest, paragraphOffset + line.content)};
 }
 
 int verticalIndex(TextAnchor anchor) {
