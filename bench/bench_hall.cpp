@@ -4,25 +4,31 @@
 //   BM_HallReady   start-up from the first tick until the hall has drawn its
 //                  first frame (covers on screen decoded), headless at 540 x 960;
 //                  the process's peak memory after it is reported as a counter;
-//   BM_IdleTick    one tick of the hall with nothing to do, and the render
-//                  call a window makes after it;
+//   BM_IdleTick    one tick of the hall with nothing to do but its free-ticket
+//                  countdown, and the render call a window makes after it;
 //   BM_DragFrame   one frame of a finger dragging the cover list: the pointer
 //                  moves, the tick, and the drawing of the frame.
 
 #include "app/AppStartup.h"
+#include "economy/NetworkTime.h"
+#include "economy/TimeTaskManager.h"
 #include "engine/core/Engine.h"
 #include "engine/device/Preferences.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/res/PictureCache.h"
 #include "engine/res/Resources.h"
 #include "engine/ui/EventSystem.h"
+#include "tests/economy/SntpResponder.h"
 #include "tests/engine/device/TempFolder.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -40,8 +46,35 @@ double peakMegabytes() {
     return 0;
 }
 
-// The app from a fresh data folder, its hall open and drawn.
+// A time server on loopback that tells the time of the machine, so that the
+// hall's countdown runs as it does on a phone with a network.
+class LoopbackTime {
+public:
+    LoopbackTime()
+        : m_server(SntpResponder::Reply::Time,
+                   static_cast<uint32_t>(std::time(nullptr) + kSecondsFrom1900To1970)) {
+        NetworkTime::GetInstance().setServerOverride("127.0.0.1");
+        NetworkTime::GetInstance().setPort(m_server.port());
+    }
+    ~LoopbackTime() {
+        NetworkTime::GetInstance().setServerOverride(std::nullopt);
+        NetworkTime::GetInstance().setPort(SntpClient::defaultPort);
+    }
+    LoopbackTime(const LoopbackTime&) = delete;
+    LoopbackTime& operator=(const LoopbackTime&) = delete;
+
+private:
+    static constexpr int64_t kSecondsFrom1900To1970 = 2'208'988'800;
+    SntpResponder m_server;
+};
+
+bool countdownRunning() {
+    return TimeTaskManager::hasInstance() && TimeTaskManager::instance()->waitSecond > 0;
+}
+
+// The app from a fresh data folder, its hall open and drawn, its countdown running.
 struct Hall {
+    LoopbackTime time;
     TempFolder folder;
     std::unique_ptr<Preferences> preferences;
     std::unique_ptr<SdlRenderer> renderer;
@@ -60,6 +93,11 @@ struct Hall {
         engine->scenes().loadScene("Start");
         while (engine->clock().unscaledTime < kHallOpen)
             engine->tick(kTick);
+        // The time comes back on a thread of its own.
+        while (!countdownRunning()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            engine->tick(kTick);
+        }
         renderer->render(*engine);
     }
     ~Hall() {
