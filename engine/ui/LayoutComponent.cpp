@@ -5,7 +5,6 @@
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiVersion.h"
 
 #include <bit>
 
@@ -50,19 +49,10 @@ void LayoutComponent::recordInputs() {
             if (Text* text = textOf(*self->child(i)))
                 m_texts.emplace_back(text);
     m_recordedInputs = inputDigest();
-    m_recordedAt = UiVersion::current();
-    const RectTransform* rect = rectTransform();
-    m_recordedSize = rect ? rect->size() : Vec2{};
 }
 
 bool LayoutComponent::inputsChanged() const {
-    const RectTransform* rect = rectTransform();
-    if (rect && rect->subtreeBounds().changedAt() <= m_recordedAt && rect->size() == m_recordedSize)
-        return false;
-    if (inputDigest() != m_recordedInputs)
-        return true;
-    m_recordedAt = UiVersion::current();
-    return false;
+    return inputDigest() != m_recordedInputs;
 }
 
 uint64_t LayoutComponent::inputDigest() const {

@@ -2,7 +2,6 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/ui/Geometry.h"
 
 #include <cstdint>
 #include <vector>
@@ -20,9 +19,8 @@ public:
     RectTransform* rectTransform() const;
 
     // For the rebuilder: a controller notes what its layout depended on after
-    // each rebuild. Its inputs can only have changed when a change was noted
-    // on its node or below (UiVersion::bump(node)) or its size changed with
-    // an ancestor's; only then is the digest compared.
+    // each rebuild, and compares it when it hears of a change (see
+    // LayoutRebuilder::noteChange).
     void recordInputs();
     bool inputsChanged() const;
 
@@ -48,9 +46,6 @@ private:
     std::vector<Ref<Text>> m_texts;
 
     uint64_t m_recordedInputs = 0;
-    // Moved on whenever the digest is found unchanged.
-    mutable uint64_t m_recordedAt = 0;
-    Vec2 m_recordedSize;
-    // Place in the rebuilder's watch list, or -1.
-    int m_watchIndex = -1;
+    // Counted on its node's RectTransform while true.
+    bool m_watched = false;
 };

@@ -4,7 +4,7 @@
 #include "engine/core/Node.h"
 #include "engine/ui/LayoutComponent.h"
 #include "engine/ui/LayoutUtility.h"
-#include "engine/ui/UiVersion.h"
+#include "engine/ui/RectTransform.h"
 
 #include <unordered_set>
 #include <vector>
@@ -19,12 +19,10 @@ struct LayoutQueue {
 
     std::vector<Ref<RectTransform>> pending;
     std::unordered_set<const RectTransform*> pendingSet;
-    // Live controllers. Each removes itself when it stops being live, so no
-    // pointer here outlives its component.
-    std::vector<LayoutComponent*> watched;
-    // What the UI looked like when the watched controllers were last checked:
-    // nothing they depend on can change without changing it.
-    uint64_t checkedUiVersion = 0;
+    // Watched nodes that changed on themselves or below, and nodes whose size
+    // may have changed, since the last check.
+    std::vector<Ref<RectTransform>> changed;
+    std::vector<Ref<RectTransform>> resized;
     // Kept between frames so that rebuilding allocates only when it grows.
     std::vector<Ref<RectTransform>> batch;
 };
@@ -69,6 +67,24 @@ void control(RectTransform& rect, Axis axis) {
             control(*child, axis);
 }
 
+// A child's size follows its parent's on every axis where its anchors are apart.
+bool stretchesWithParent(const RectTransform& rect) {
+    const Vec2 min = rect.anchorMin();
+    const Vec2 max = rect.anchorMax();
+    return min.x != max.x || min.y != max.y;
+}
+
+void noteStretchedBelow(const Node& node) {
+    for (size_t i = 0; i < node.childCount(); ++i) {
+        RectTransform* child = RectTransform::of(node.child(i));
+        if (!child || !stretchesWithParent(*child))
+            continue;
+        if (child->watchedByLayout())
+            LayoutRebuilder::noteChange(*child);
+        noteStretchedBelow(*child->node());
+    }
+}
+
 } // namespace
 
 void LayoutRebuilder::forceRebuild(RectTransform* root, HiddenNodes hidden) {
@@ -97,17 +113,48 @@ void LayoutRebuilder::markLayoutForRebuild(RectTransform* rect) {
         q.pending.emplace_back(root);
 }
 
-void LayoutRebuilder::rebuildPending() {
-    LayoutQueue& q = queue();
-    if (q.checkedUiVersion != UiVersion::current()) {
-        for (LayoutComponent* component : q.watched)
-            if (component->inputsChanged())
-                markLayoutForRebuild(component->rectTransform());
-    }
-    if (q.pending.empty()) {
-        q.checkedUiVersion = UiVersion::current();
+void LayoutRebuilder::noteChange(RectTransform& rect) {
+    if (rect.m_layoutChangeNoted)
         return;
+    rect.m_layoutChangeNoted = true;
+    queue().changed.emplace_back(&rect);
+}
+
+void LayoutRebuilder::noteResized(RectTransform& rect) {
+    if (rect.m_layoutResizeNoted || !Engine::hasInstance())
+        return;
+    rect.m_layoutResizeNoted = true;
+    queue().resized.emplace_back(&rect);
+}
+
+void LayoutRebuilder::checkNotedChanges() {
+    LayoutQueue& q = queue();
+    // Noting may add to the list of changes, never to that of resizes.
+    for (const Ref<RectTransform>& ref : q.resized)
+        if (RectTransform* rect = ref.get()) {
+            rect->m_layoutResizeNoted = false;
+            noteStretchedBelow(*rect->node());
+        }
+    q.resized.clear();
+    for (const Ref<RectTransform>& ref : q.changed) {
+        RectTransform* rect = ref.get();
+        if (!rect)
+            continue;
+        rect->m_layoutChangeNoted = false;
+        const Node& node = *rect->node();
+        for (size_t i = 0; i < node.componentCount(); ++i)
+            if (auto* controller = dynamic_cast<LayoutComponent*>(node.component(i));
+                controller && controller->m_watched && controller->inputsChanged())
+                markLayoutForRebuild(rect);
     }
+    q.changed.clear();
+}
+
+void LayoutRebuilder::rebuildPending() {
+    checkNotedChanges();
+    LayoutQueue& q = queue();
+    if (q.pending.empty())
+        return;
     q.batch.swap(q.pending);
     q.pending.clear();
     q.pendingSet.clear();
@@ -127,24 +174,20 @@ void LayoutRebuilder::rebuildPending() {
             forceRebuild(rect);
     }
     q.batch.clear();
-    q.checkedUiVersion = UiVersion::current();
 }
 
 void LayoutRebuilder::watch(LayoutComponent& component) {
-    LayoutQueue& q = queue();
-    if (component.m_watchIndex >= 0)
+    if (component.m_watched)
         return;
-    component.m_watchIndex = static_cast<int>(q.watched.size());
-    q.watched.push_back(&component);
+    component.m_watched = true;
+    if (RectTransform* rect = component.rectTransform())
+        ++rect->m_layoutWatchers;
 }
 
 void LayoutRebuilder::unwatch(LayoutComponent& component) {
-    if (component.m_watchIndex < 0)
+    if (!component.m_watched)
         return;
-    LayoutQueue& q = queue();
-    const auto index = static_cast<size_t>(component.m_watchIndex);
-    q.watched[index] = q.watched.back();
-    q.watched[index]->m_watchIndex = static_cast<int>(index);
-    q.watched.pop_back();
-    component.m_watchIndex = -1;
+    component.m_watched = false;
+    if (RectTransform* rect = component.rectTransform())
+        --rect->m_layoutWatchers;
 }

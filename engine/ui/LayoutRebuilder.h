@@ -26,9 +26,18 @@ public:
     // since its last layout. The frame's Layout phase calls it.
     static void rebuildPending();
 
+    // How a watched controller hears of changes it is not told about: a
+    // visible change on its node or below (UiVersion::bump(node) calls this
+    // for every watched node on the way up), or a size change of an ancestor
+    // that its node stretches with (RectTransform calls noteResized). Only
+    // the controllers that heard of one compare what their layout depended on.
+    static void noteChange(RectTransform& rect);
+    static void noteResized(RectTransform& rect);
+
 private:
     friend class LayoutComponent;
 
     static void watch(LayoutComponent& component);
     static void unwatch(LayoutComponent& component);
+    static void checkNotedChanges();
 };

@@ -2,6 +2,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/res/ComponentRegistry.h"
+#include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/UiVersion.h"
 
 #include <cmath>
@@ -88,14 +89,14 @@ void RectTransform::setPivot(Vec2 value) {
     if (value == m_pivot)
         return;
     m_pivot = value;
-    changed();
+    changed(Change::Place);
 }
 
 void RectTransform::setAnchoredPosition(Vec2 value) {
     if (value == m_anchoredPosition)
         return;
     m_anchoredPosition = value;
-    changed();
+    changed(Change::Place);
 }
 
 void RectTransform::setSizeDelta(Vec2 value) {
@@ -177,14 +178,14 @@ void RectTransform::setLocalScale(Vec2 value) {
     if (value == m_localScale)
         return;
     m_localScale = value;
-    changed();
+    changed(Change::Place);
 }
 
 void RectTransform::setLocalRotation(float degrees) {
     if (degrees == m_localRotationDegrees)
         return;
     m_localRotationDegrees = degrees;
-    changed();
+    changed(Change::Place);
 }
 
 Vec2 RectTransform::worldPosition() const {
@@ -269,8 +270,10 @@ void RectTransform::OnTransformChildrenChanged() {
     UiVersion::bump(node());
 }
 
-void RectTransform::changed() {
+void RectTransform::changed(Change change) {
     UiVersion::bump(node());
+    if (change == Change::Size)
+        LayoutRebuilder::noteResized(*this);
     ++s_epoch;
     m_localDirty = true;
 }

@@ -110,6 +110,9 @@ public:
     // What the drawing walk measured of this node's subtree.
     SubtreeBounds& subtreeBounds() const { return m_subtreeBounds; }
 
+    // Whether a layout controller on this node hears of changes on it and below.
+    bool watchedByLayout() const { return m_layoutWatchers > 0; }
+
 protected:
     void OnEnable() override;
     void OnDisable() override;
@@ -125,7 +128,10 @@ private:
         Affine inverse() const;
     };
 
-    void changed();
+    enum class Change { Size, Place };
+    // Every change of the node's values; one that may alter the size also
+    // tells layout, whose controllers below may stretch with it.
+    void changed(Change change = Change::Size);
     // Bring the rectangle (and the local position), and the world placement,
     // up to date with this node's values and its ancestors'.
     void ensureLocal() const;
@@ -160,4 +166,11 @@ private:
     mutable uint64_t m_shapeVersion = 0;
     mutable uint64_t m_version = 1;
     mutable SubtreeBounds m_subtreeBounds;
+
+    // Kept by LayoutRebuilder: the watched controllers on this node, and
+    // whether the node waits in its lists of changes and of resizes.
+    friend class LayoutRebuilder;
+    int m_layoutWatchers = 0;
+    bool m_layoutChangeNoted = false;
+    bool m_layoutResizeNoted = false;
 };

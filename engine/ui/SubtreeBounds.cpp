@@ -35,12 +35,6 @@ void SubtreeBounds::Extent::add(const Extent& other) {
     canvas = canvas || other.canvas;
 }
 
-void SubtreeBounds::stamp(const Node* node, uint64_t version) {
-    for (; node; node = node->parent())
-        if (RectTransform* rect = RectTransform::of(node))
-            rect->subtreeBounds().m_changed = version;
-}
-
 std::optional<SubtreeBounds::Extent> SubtreeBounds::current(const RectTransform& rect) const {
     if (m_measured < m_changed)
         return std::nullopt;

@@ -31,8 +31,8 @@ public:
         void add(const Extent& other);
     };
 
-    // Marks the node's subtree and those of its ancestors as changed now.
-    static void stamp(const Node* node, uint64_t version);
+    // Marks the subtree as changed at this UI version.
+    void stamp(uint64_t version) { m_changed = version; }
 
     // The subtree as measured, moved to where `rect` (the node's own) is now;
     // none when something in it changed since, or the node was scaled,

@@ -1,8 +1,15 @@
 #include "engine/ui/UiVersion.h"
 
-#include "engine/ui/SubtreeBounds.h"
+#include "engine/core/Node.h"
+#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/RectTransform.h"
 
 void UiVersion::bump(const Node* node) {
     bump();
-    SubtreeBounds::stamp(node, s_value);
+    for (; node; node = node->parent())
+        if (RectTransform* rect = RectTransform::of(node)) {
+            rect->subtreeBounds().stamp(s_value);
+            if (rect->watchedByLayout())
+                LayoutRebuilder::noteChange(*rect);
+        }
 }

@@ -12,7 +12,8 @@ public:
     static uint64_t current() { return s_value; }
     static void bump() { ++s_value; }
     // The same for a change on this node, which its subtree and those of its
-    // ancestors also note (see SubtreeBounds).
+    // ancestors also note (see SubtreeBounds), and which the layout
+    // controllers on the way up hear of.
     static void bump(const Node* node);
 
 private:

@@ -207,6 +207,32 @@ TEST_F(LayoutTest, ChangesAreLaidOutAtTheNextFrame) {
     EXPECT_FLOAT_EQ(content->size().y, expected(50, true)) << "a setting and a child shown";
 }
 
+TEST_F(LayoutTest, AColumnIsLaidOutAgainWhenAnAncestorItStretchesWithIsResized) {
+    // holder (no layout) > frame (stretched to the holder) > column (stretched
+    // across the frame, fitted to its rows).
+    RectTransform* holder = box("holder", nullptr, 0, 0, 600, 1000);
+    RectTransform* frame = RectTransform::of(UiNode::create("frame", holder->node()));
+    frame->setAnchors({0, 0}, {1, 1});
+    frame->setSizeDelta({0, 0});
+    VerticalLayoutGroup* group = nullptr;
+    RectTransform* content = column(group);
+    content->node()->setParent(frame->node());
+    content->setAnchors({0, 1}, {1, 1});
+    content->setSizeDelta({0, 10});
+    // Rows of a fixed height: nothing in them notices the new width by itself.
+    RectTransform* first = row("first", content, 50);
+    RectTransform* second = row("second", content, 70);
+    // The frame after a rebuild looks over what the rebuild changed; the next is quiet.
+    step(3);
+    EXPECT_FLOAT_EQ(first->size().x, 570);
+
+    holder->setSizeDelta({300, 1000});
+    step();
+    EXPECT_FLOAT_EQ(first->size().x, 270) << "the column follows its holder";
+    EXPECT_FLOAT_EQ(second->size().x, 270);
+    EXPECT_FLOAT_EQ(content->size().y, 30 + 50 + 5 + 70 + 40);
+}
+
 TEST_F(LayoutTest, HiddenNodesAreLaidOutOnlyWhenAsked) {
     Node* panel = box("panel", nullptr, 0, 0, 600, 600)->node();
     panel->setActive(false);
