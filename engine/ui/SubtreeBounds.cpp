@@ -38,11 +38,15 @@ void SubtreeBounds::Extent::add(const Extent& other) {
 std::optional<SubtreeBounds::Extent> SubtreeBounds::current(const RectTransform& rect) const {
     if (m_measured < m_changed)
         return std::nullopt;
-    const std::array<Vec2, 4> corners = rect.worldCorners();
-    if (!sameShape(corners, m_corners))
-        return std::nullopt;
+    Vec2 shift;
+    // Placed as when measured: the corners need not be worked out again.
+    if (rect.version() != m_placedAt) {
+        const std::array<Vec2, 4> corners = rect.worldCorners();
+        if (!sameShape(corners, m_corners))
+            return std::nullopt;
+        shift = corners[0] - m_corners[0];
+    }
     Extent moved = m_extent;
-    const Vec2 shift = corners[0] - m_corners[0];
     moved.box = {moved.box.x + shift.x - kCornerSlack, moved.box.y + shift.y - kCornerSlack,
                  moved.box.width + 2 * kCornerSlack, moved.box.height + 2 * kCornerSlack};
     return moved;
@@ -50,6 +54,7 @@ std::optional<SubtreeBounds::Extent> SubtreeBounds::current(const RectTransform&
 
 void SubtreeBounds::measured(const RectTransform& rect, const Extent& extent, uint64_t version) {
     m_measured = version;
+    m_placedAt = rect.version();
     m_corners = rect.worldCorners();
     m_extent = extent;
 }

@@ -50,6 +50,8 @@ public:
 private:
     uint64_t m_changed = 1;
     uint64_t m_measured = 0;
+    // The rectangle's version (RectTransform::version) when measured.
+    uint64_t m_placedAt = 0;
     std::array<Vec2, 4> m_corners{};
     Extent m_extent;
 };
