@@ -18,24 +18,32 @@ python3 "$here/tools/make_catalogue.py" 2 "$work/books2" --covers "$build/assets
 python3 "$here/tools/make_catalogue.py" 200 "$work/books200" --covers "$build/assets/cover"
 python3 "$here/tools/make_catalogue.py" 500 "$work/books500" --covers "$build/assets/cover"
 
-hall() { # CATALOGUE FILTER: min / median / max of 5 runs
-    VELNOR_HALL_ASSETS=$1 "$build/bench/bench_hall" --benchmark_filter="$2" --benchmark_repetitions=5 \
-        --benchmark_format=json 2>/dev/null | python3 -c '
-import json, statistics, sys
+# FILTER CATALOGUE CATALOGUE: min / median / max over 5 rounds. Each round runs one process per
+# catalogue, one after the other, so that both sides meet the same machine: on a shared host a
+# process can land on a core that is slower for its whole life, which would otherwise skew one side.
+hall() {
+    python3 - "$build/bench/bench_hall" "$@" <<'PY'
+import json, os, statistics, subprocess, sys
+program, pattern, catalogues = sys.argv[1], sys.argv[2], sys.argv[3:]
 runs = {}
-for b in json.load(sys.stdin)["benchmarks"]:
-    if b.get("run_type") == "iteration":
-        runs.setdefault(b["run_name"], []).append(b)
-for name, rs in runs.items():
+for _ in range(5):
+    for catalogue in catalogues:
+        out = subprocess.run([program, "--benchmark_filter=" + pattern, "--benchmark_format=json"],
+                             env=dict(os.environ, VELNOR_HALL_ASSETS=catalogue), capture_output=True,
+                             text=True, check=True).stdout
+        for b in json.loads(out)["benchmarks"]:
+            runs.setdefault((os.path.basename(catalogue), b["run_name"]), []).append(b)
+for (catalogue, name), rs in runs.items():
     t = sorted(r["real_time"] for r in rs)
-    extra = "".join(" peak %.1f MB" % max(r["peak_MB"] for r in rs) for _ in [0] if "peak_MB" in rs[0])
-    print("  %s %s min %.3g median %.3g max %.3g %s%s" % (sys.argv[1], name, t[0], statistics.median(t), t[-1],
-                                                      rs[0]["time_unit"], extra))' "$(basename "$1")"
+    extra = " peak %.1f MB" % max(r["peak_MB"] for r in rs) if "peak_MB" in rs[0] else ""
+    print("  %s %s min %.3g median %.3g max %.3g %s%s" % (catalogue, name, t[0], statistics.median(t), t[-1],
+                                                      rs[0]["time_unit"], extra))
+PY
 }
 echo "Hall ready (in process) and peak memory:"
-for c in "$work/books2" "$work/books500"; do hall "$c" BM_HallReady; done
+hall BM_HallReady "$work/books2" "$work/books500"
 echo "Idle tick and drag frame:"
-for c in "$work/books2" "$work/books200"; do hall "$c" "BM_IdleTick|BM_DragFrame"; done
+hall "BM_IdleTick|BM_DragFrame" "$work/books2" "$work/books200"
 
 echo "velnor --headless --seconds 3.5 (wall seconds, peak KB), 5 runs each:"
 for c in "$work/books2" "$work/books500"; do
