@@ -51,6 +51,8 @@ public:
     // Bits naming the engine's own kinds this component is of (see UiKind),
     // so that per-frame walks find them without a cast per component.
     uint8_t kindBits() const { return m_kindBits; }
+    // Whether its first-frame step (Start) has run.
+    bool started() const { return m_started; }
 
     // True only for the component that places a node in a UI tree; its node
     // keeps the first such component at hand (Node::placement), as tree walks

@@ -83,7 +83,7 @@ void DrawListBuilder::setCutNodes(std::vector<const Node*> nodes) {
 
 SubtreeBounds::Extent DrawListBuilder::visit(const Node& node, DrawContext& context, float alpha,
                                              const ClipRect& parentClip, Visibility visibility) {
-    if (!node.activeInHierarchy())
+    if (!node.activeInHierarchy() || waitsForStart(node))
         return {};
     for (size_t i = 0; i < m_cutNodes.size(); ++i)
         if (m_cutNodes[i] == &node)

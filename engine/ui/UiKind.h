@@ -14,6 +14,9 @@ constexpr uint8_t Text = 1 << 2;
 constexpr uint8_t Canvas = 1 << 3;
 constexpr uint8_t Group = 1 << 4;
 constexpr uint8_t Mask = 1 << 5;
+// Not a part: a component whose node is left out of the picture until the
+// component has started, so that nothing is seen of it before its set-up.
+constexpr uint8_t ShownAfterStart = 1 << 6;
 } // namespace UiKind
 
 // The node's first component of kind T (RectTransform, Graphic, Text, Canvas,
@@ -24,4 +27,13 @@ T* findUiPart(const Node& node) {
         if (Component* component = node.component(i); component->kindBits() & T::uiKind)
             return static_cast<T*>(component);
     return nullptr;
+}
+
+// Whether a component on the node keeps it out of the picture (ShownAfterStart).
+inline bool waitsForStart(const Node& node) {
+    for (size_t i = 0; i < node.componentCount(); ++i)
+        if (const Component* component = node.component(i);
+            component->kindBits() & UiKind::ShownAfterStart && !component->started())
+            return true;
+    return false;
 }

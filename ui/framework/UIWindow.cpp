@@ -2,6 +2,7 @@
 
 #include "engine/res/ComponentRegistry.h"
 #include "engine/ui/KeyInput.h"
+#include "engine/ui/UiVersion.h"
 #include "ui/framework/EvtDispatcher.h"
 #include "ui/framework/UIManager.h"
 
@@ -34,6 +35,8 @@ void UIWindow::RegisterEvent(EvtType type, EvtDispatcherLite::Handler handler) {
 
 void UIWindow::Start() {
     m_IsShow = true;
+    // The picture so far left the window out.
+    UiVersion::bump(node());
 }
 
 void UIWindow::OnDestroy() {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Args.h"
 #include "engine/core/Component.h"
+#include "engine/ui/UiKind.h"
 #include "ui/framework/CanvasLevel.h"
 #include "ui/framework/EvtDispatcherLite.h"
 
@@ -15,10 +16,13 @@ struct KeyPress;
 //
 // A window receives the arguments of each open request in ShowUI, which the
 // manager calls before the window's first frame; its own set-up runs in its
-// first-frame step (Start). Window-event handlers registered through
+// first-frame step (Start). A new window is not drawn before that step, so
+// nothing half set up is ever seen. Window-event handlers registered through
 // RegisterEvent are removed from the shared dispatcher when it is destroyed.
 class UIWindow : public Component {
 public:
+    UIWindow() { addKindBits(UiKind::ShownAfterStart); }
+
     // The layer the manager attaches the window to; set by the template.
     CanvasLevel m_CanvasLevel = CanvasLevel::Middle;
     // Set by the first-frame step and whenever an open request re-shows the

@@ -11,8 +11,8 @@ void PopMove::OnEnable() {
     RectTransform* rect = RectTransform::of(node());
     if (!rect)
         return;
-    Vec2 position = rect->localPosition();
+    Vec2 position = rect->anchoredPosition();
     position.y += startOffsetY;
-    rect->setLocalPosition(position);
-    UiTweens::localMoveY(rect, position.y - startOffsetY, tweenTime).setEase(Ease::InOutBack);
+    rect->setAnchoredPosition(position);
+    UiTweens::anchorPosY(rect, position.y - startOffsetY, tweenTime).setEase(Ease::InOutBack);
 }

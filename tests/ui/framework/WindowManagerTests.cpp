@@ -1,5 +1,10 @@
 #include "engine/core/SceneManager.h"
+#include "engine/ui/DrawList.h"
+#include "engine/ui/DrawListBuilder.h"
+#include "engine/ui/GlyphAtlas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/UiNode.h"
+#include "engine/ui/UiVersion.h"
 #include "tests/ui/framework/ProbeWindows.h"
 #include "tests/ui/framework/WindowScene.h"
 #include "ui/framework/MonoExtension.h"
@@ -47,6 +52,35 @@ TEST_F(WindowManagerTest, OpenShowsTheNewWindowThenAttachesItToItsLayer) {
     step();
     EXPECT_THAT(g_journal, ElementsAre("show first unattached", "start"));
     EXPECT_TRUE(window->m_IsShow);
+}
+
+TEST_F(WindowManagerTest, ANewWindowIsDrawnFromItsFirstFrameStepOn) {
+    GlyphAtlas atlas{256};
+    DrawListBuilder builder{atlas};
+    DrawList list;
+    const Canvas& canvas = *Canvas::of(UIRoot::m_TopCanvas.get());
+    auto drawn = [&] {
+        builder.build(canvas, list, 1080, 1920);
+        return builder.drawnGraphics();
+    };
+    const size_t before = drawn();
+    auto* window = UIManager::OpenUI<ProbeWindow>();
+    RectTransform* panel = RectTransform::of(UiNode::create("panel", window->node()));
+    panel->setSizeDelta({400, 300});
+    panel->node()->addComponent<Image>();
+    const uint64_t version = UiVersion::current();
+    EXPECT_EQ(drawn(), before) << "not yet set up";
+
+    step();
+    EXPECT_TRUE(window->m_IsShow);
+    EXPECT_GT(UiVersion::current(), version) << "a renderer that skips unchanged frames draws it";
+    EXPECT_EQ(drawn(), before + 1);
+
+    UIManager::CloseUI<ProbeWindow>();
+    step();
+    auto* again = UIManager::OpenUI<ProbeWindow>();
+    RectTransform::of(UiNode::create("panel", again->node()))->node()->addComponent<Image>();
+    EXPECT_EQ(drawn(), before) << "each new window waits for its own step";
 }
 
 TEST_F(WindowManagerTest, OpeningAnOpenClassReshowsAndReattachesThatWindow) {

@@ -1,5 +1,6 @@
 #include "engine/ui/Animation.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/UiNode.h"
 #include "tests/engine/ui/InteractionScene.h"
 #include "ui/widgets/AnimatorEvent.h"
 #include "ui/widgets/ButtonAction.h"
@@ -44,6 +45,26 @@ TEST_F(AnimationTest, PopMoveStartsBelowWhereverTheNodeIsWhenShown) {
         EXPECT_FLOAT_EQ(rect->localPosition().y, y);
         rect->node()->setActive(false);
     }
+}
+
+TEST_F(AnimationTest, PopMoveEndsInPlaceWhenItsWindowIsAttachedAfterShowing) {
+    // A window's template is shown before it is attached to its layer, where
+    // its own rectangle first takes the screen's size.
+    RectTransform* window = RectTransform::of(UiNode::create("window", nullptr));
+    window->setAnchors({0, 0}, {1, 1});
+    window->setSizeDelta({0, 0});
+    RectTransform* sheet = RectTransform::of(UiNode::create("sheet", window->node()));
+    sheet->setAnchors({0, 0}, {1, 0});
+    sheet->setPivot({0.5f, 0});
+    sheet->setAnchoredPosition({0, -48});
+    sheet->setSizeDelta({0, 800});
+    sheet->node()->addComponent<PopMove>();
+    window->node()->setParent(canvas->node());
+    EXPECT_FLOAT_EQ(sheet->anchoredPosition().y, -148) << "starts 100 units down";
+    step(8);
+    EXPECT_FLOAT_EQ(sheet->anchoredPosition().y, -48);
+    EXPECT_FLOAT_EQ(sheet->worldRect().y, window->worldRect().y - 48 * window->lossyScale().y)
+        << "48 units below the window's bottom edge";
 }
 
 TEST_F(AnimationTest, ButtonActionShrinksTheScaleItHasAndSpringsBackToItsOwn) {
