@@ -92,9 +92,25 @@ void LayoutRebuilder::forceRebuild(RectTransform* root, HiddenNodes hidden) {
         return;
     if (hidden == HiddenNodes::Skip && !root->node()->activeInHierarchy())
         return;
+    LayoutQueue& q = queue();
+    const size_t markedBefore = q.pending.size();
     LayoutPass pass(hidden);
     control(*root, Axis::Horizontal);
     control(*root, Axis::Vertical);
+    // What was marked in this subtree before the pass has just been laid out;
+    // marks the pass itself made are kept.
+    const Node* top = root->node();
+    size_t kept = 0;
+    for (size_t i = 0; i < q.pending.size(); ++i) {
+        const RectTransform* marked = q.pending[i].get();
+        const bool done =
+            i < markedBefore && marked && (marked->node() == top || marked->node()->isDescendantOf(top));
+        if (done)
+            q.pendingSet.erase(marked);
+        else
+            q.pending[kept++] = q.pending[i];
+    }
+    q.pending.resize(kept);
 }
 
 void LayoutRebuilder::markLayoutForRebuild(RectTransform* rect) {

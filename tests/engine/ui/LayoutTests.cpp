@@ -130,6 +130,14 @@ TEST_F(LayoutTest, ARebuildAsksEachElementForItsSizeOnce) {
     EXPECT_EQ(leaf->reads, 1) << "read by the row's group, the row's fitter and the column, measured once";
     EXPECT_FLOAT_EQ(rowRect->size().y, 120);
     EXPECT_FLOAT_EQ(content->size().y, 30 + 120 + 40);
+
+    // The marks the new nodes made were laid out by the forced pass: the
+    // frame does not lay them out again, and a later change still is.
+    step();
+    EXPECT_EQ(leaf->reads, 1);
+    group->setSpacing(20);
+    step();
+    EXPECT_EQ(leaf->reads, 2);
 }
 
 TEST_F(LayoutTest, AHorizontalGroupSharesSurplusByFlexibilityAndShrinksTowardsTheMinimum) {
