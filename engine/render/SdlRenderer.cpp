@@ -33,6 +33,8 @@ constexpr Uint32 kFormat = SDL_PIXELFORMAT_ARGB8888;
 constexpr uint64_t kTextureIdleFrames = 600;
 // Seconds a window frame may spend decoding pictures that appear in it.
 constexpr double kWindowPictureBudget = 0.008;
+// Frames the kept picture may stand in for a window that is not yet set up.
+constexpr int kMostHeldFrames = 3;
 
 DeviceError sdlError(const std::string& what) {
     return DeviceError{what + ": " + SDL_GetError()};
@@ -271,13 +273,15 @@ bool SdlRenderer::render(const std::vector<const Canvas*>& canvases) {
     collectEffectSteps();
     if (m_steps.empty() && !PictureCache::hasQueued() && unchanged(canvases))
         return false;
-    drawFrame(canvases);
+    if (!drawFrame(canvases))
+        return false;
     // Read after drawing: fitting a canvas to a new screen size changes
     // rectangles, and that change is part of this picture.
     m_drawnUiVersion = UiVersion::current();
     m_drawnScreenVersion = Screen::version();
     m_drawnCanvases = canvases;
     m_drawnWithEffects = !m_steps.empty();
+    m_drawnLeftOutUnstarted = m_leftOutUnstarted;
     m_valid = true;
     m_presentArea = m_pendingPresent ? bounding(m_presentArea, m_stats.redrawnArea) : m_stats.redrawnArea;
     m_pendingPresent = true;
@@ -301,8 +305,9 @@ void SdlRenderer::collectEffectSteps() {
 // still alive when the UI version is unchanged: dropping one means changing or
 // destroying the graphic that held it, which bumps the version.
 bool SdlRenderer::unchanged(const std::vector<const Canvas*>& canvases) {
-    if (!m_valid || m_drawnWithEffects || UiVersion::current() != m_drawnUiVersion ||
-        Screen::version() != m_drawnScreenVersion || canvases != m_drawnCanvases)
+    if (!m_valid || m_drawnWithEffects || m_drawnLeftOutUnstarted ||
+        UiVersion::current() != m_drawnUiVersion || Screen::version() != m_drawnScreenVersion ||
+        canvases != m_drawnCanvases)
         return false;
     return std::all_of(m_drawnTextures.begin(), m_drawnTextures.end(),
                        [](const UsedTexture& used) { return used.texture->version() == used.version; });
@@ -315,14 +320,16 @@ void SdlRenderer::buildList(const std::vector<const Canvas*>& canvases) {
     for (const EffectStep& step : m_steps)
         cutNodes.push_back(step.cutNode);
     m_builder.setCutNodes(std::move(cutNodes));
+    m_leftOutUnstarted = false;
     for (const Canvas* canvas : canvases) {
         m_builder.append(*canvas, m_list);
         m_stats.drawnGraphics += m_builder.drawnGraphics();
         m_stats.culledGraphics += m_builder.culledGraphics();
+        m_leftOutUnstarted = m_leftOutUnstarted || m_builder.leftOutUnstarted();
     }
 }
 
-void SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
+bool SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
     ++m_frame;
     PictureCache::releaseFresh();
     buildList(canvases);
@@ -333,7 +340,18 @@ void SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
         UiVersion::bump();
         buildList(canvases);
     }
-    if (PictureCache::hasQueued() && Engine::hasInstance())
+    // A window opened in this frame is set up in the next: until then the
+    // screen keeps what it showed (the window it replaces, say), rather than
+    // a frame without either. A window that never gets set up is shown
+    // without after a few frames.
+    if (m_leftOutUnstarted && m_valid && m_heldFrames < kMostHeldFrames) {
+        ++m_heldFrames;
+        if (Engine::hasInstance())
+            Engine::instance().requestNextFrame();
+        return false;
+    }
+    m_heldFrames = 0;
+    if ((m_leftOutUnstarted || PictureCache::hasQueued()) && Engine::hasInstance())
         Engine::instance().requestNextFrame();
     GlyphAtlas::instance().flush();
 
@@ -381,6 +399,7 @@ void SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
     m_previousValid = true;
     if (m_frame % 60 == 0)
         evictUnusedTextures();
+    return true;
 }
 
 namespace {

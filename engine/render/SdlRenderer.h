@@ -110,7 +110,8 @@ private:
     void destroyBackend();
     bool unchanged(const std::vector<const Canvas*>& canvases);
     void buildList(const std::vector<const Canvas*>& canvases);
-    void drawFrame(const std::vector<const Canvas*>& canvases);
+    // False when the frame was not drawn: the kept picture stands for it.
+    bool drawFrame(const std::vector<const Canvas*>& canvases);
     void collectEffectSteps();
     // The part of the picture that differs from the kept one; none when all of it must be drawn.
     std::optional<ClipRect> changedArea() const;
@@ -156,6 +157,13 @@ private:
     std::vector<UsedTexture> m_drawnTextures;
     bool m_drawnWithEffects = false;
     bool m_pendingPresent = false;
+    // Frames in a row in which the kept picture stood for one that left out
+    // a window not yet set up.
+    int m_heldFrames = 0;
+    // Whether the list just built, and the one the kept picture was drawn
+    // from, left out such a window: then the next frame is drawn anyway.
+    bool m_leftOutUnstarted = false;
+    bool m_drawnLeftOutUnstarted = false;
     // What the frames drawn since the last present changed.
     ClipRect m_presentArea;
     ClipRect m_presentedArea;

@@ -70,6 +70,7 @@ void DrawListBuilder::build(const Canvas& canvas, DrawList& list, int width, int
 void DrawListBuilder::append(const Canvas& canvas, DrawList& list) {
     m_drawn = 0;
     m_culled = 0;
+    m_leftOutUnstarted = false;
     Image::releaseLongOffScreen();
     DrawContext context(list, m_glyphs, canvas.scaleFactor());
     const ClipRect screen{0, 0, list.width(), list.height()};
@@ -83,8 +84,12 @@ void DrawListBuilder::setCutNodes(std::vector<const Node*> nodes) {
 
 SubtreeBounds::Extent DrawListBuilder::visit(const Node& node, DrawContext& context, float alpha,
                                              const ClipRect& parentClip, Visibility visibility) {
-    if (!node.activeInHierarchy() || waitsForStart(node))
+    if (!node.activeInHierarchy())
         return {};
+    if (waitsForStart(node)) {
+        m_leftOutUnstarted = true;
+        return {};
+    }
     for (size_t i = 0; i < m_cutNodes.size(); ++i)
         if (m_cutNodes[i] == &node)
             m_cuts[i] = context.list().cut();
@@ -142,10 +147,15 @@ SubtreeBounds::Extent DrawListBuilder::visit(const Node& node, DrawContext& cont
         graphic->populate(context);
         ++m_drawn;
     }
+    // A subtree that left out a node waiting for its first frame is not
+    // measured: the measure would not hold once that node is drawn.
+    const bool leftOutBefore = m_leftOutUnstarted;
+    m_leftOutUnstarted = false;
     for (size_t i = 0; i < node.childCount(); ++i)
         extent.add(visit(*node.child(i), context, alpha, clip, visibility));
-    if (rect)
+    if (rect && !m_leftOutUnstarted)
         rect->subtreeBounds().measured(*rect, extent, measuredAt);
+    m_leftOutUnstarted = m_leftOutUnstarted || leftOutBefore;
     return extent;
 }
 

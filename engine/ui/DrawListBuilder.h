@@ -38,6 +38,9 @@ public:
     // Graphics drawn and culled by the last build or append.
     size_t drawnGraphics() const { return m_drawn; }
     size_t culledGraphics() const { return m_culled; }
+    // Whether the last build or append left out a node that waits for its
+    // component's first-frame step (see waitsForStart).
+    bool leftOutUnstarted() const { return m_leftOutUnstarted; }
 
 private:
     enum class Visibility { Shown, Culled };
@@ -53,4 +56,5 @@ private:
     std::vector<size_t> m_cuts;
     size_t m_drawn = 0;
     size_t m_culled = 0;
+    bool m_leftOutUnstarted = false;
 };

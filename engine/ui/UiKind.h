@@ -32,8 +32,9 @@ T* findUiPart(const Node& node) {
 // Whether a component on the node keeps it out of the picture (ShownAfterStart).
 inline bool waitsForStart(const Node& node) {
     for (size_t i = 0; i < node.componentCount(); ++i)
-        if (const Component* component = node.component(i);
-            component->kindBits() & UiKind::ShownAfterStart && !component->started())
+        if (const Component* component = node.component(i); component->kindBits() & UiKind::ShownAfterStart &&
+                                                            !component->started() &&
+                                                            component->isActiveAndEnabled())
             return true;
     return false;
 }

@@ -2,7 +2,6 @@
 
 #include "engine/res/ComponentRegistry.h"
 #include "engine/ui/KeyInput.h"
-#include "engine/ui/UiVersion.h"
 #include "ui/framework/EvtDispatcher.h"
 #include "ui/framework/UIManager.h"
 
@@ -35,8 +34,6 @@ void UIWindow::RegisterEvent(EvtType type, EvtDispatcherLite::Handler handler) {
 
 void UIWindow::Start() {
     m_IsShow = true;
-    // The picture so far left the window out.
-    UiVersion::bump(node());
 }
 
 void UIWindow::OnDestroy() {

@@ -17,6 +17,7 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiKind.h"
 #include "engine/ui/UiNode.h"
 #include "tests/engine/device/TempFolder.h"
 
@@ -145,6 +146,36 @@ TEST_F(RendererTest, UnchangedFrameIsNotDrawnAgain) {
         EXPECT_FALSE(renderer->render(engine)) << name;
     }
     EXPECT_EQ(renderer->readPixels().value().pixel(120, 470), (Rgba{255, 255, 0, 255}));
+}
+
+// Left out of the picture until its first-frame step, as a window is.
+class SetUpNextFrame : public Component {
+public:
+    SetUpNextFrame() { addKindBits(UiKind::ShownAfterStart); }
+
+protected:
+    void Start() override {}
+};
+
+TEST_F(RendererTest, ANodeWaitingForItsFirstFrameLeavesTheLastPictureStanding) {
+    Node* old = fill("old", nullptr, 0, 0, 1080, 1920, {1, 0, 0})->node();
+    draw();
+    // One window replaces another in the same frame.
+    old->setActive(false);
+    fill("new", nullptr, 0, 0, 1080, 1920, {0, 1, 0})->node()->addComponent<SetUpNextFrame>();
+    EXPECT_FALSE(renderer->render(engine)) << "not drawn without either";
+    EXPECT_EQ(at(renderer->readPixels().value(), 540, 960), kRed);
+    engine.tick(1.0 / 30);
+    EXPECT_EQ(at(draw(), 540, 960), kGreen) << "drawn once set up";
+
+    // One that is never set up stops holding the picture after a few frames.
+    Node* stuck = fill("stuck", nullptr, 0, 0, 1080, 1920, {0, 0, 1})->node();
+    stuck->addComponent<SetUpNextFrame>();
+    int held = 0;
+    while (!renderer->render(engine) && held < 10)
+        ++held;
+    EXPECT_EQ(held, 3);
+    EXPECT_EQ(at(renderer->readPixels().value(), 540, 960), kGreen) << "drawn without it";
 }
 
 TEST_F(RendererTest, CanvasesInsideTemplateRootsAreDrawnInTreeOrder) {

@@ -4,7 +4,6 @@
 #include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiNode.h"
-#include "engine/ui/UiVersion.h"
 #include "tests/ui/framework/ProbeWindows.h"
 #include "tests/ui/framework/WindowScene.h"
 #include "ui/framework/MonoExtension.h"
@@ -68,12 +67,10 @@ TEST_F(WindowManagerTest, ANewWindowIsDrawnFromItsFirstFrameStepOn) {
     RectTransform* panel = RectTransform::of(UiNode::create("panel", window->node()));
     panel->setSizeDelta({400, 300});
     panel->node()->addComponent<Image>();
-    const uint64_t version = UiVersion::current();
     EXPECT_EQ(drawn(), before) << "not yet set up";
 
     step();
     EXPECT_TRUE(window->m_IsShow);
-    EXPECT_GT(UiVersion::current(), version) << "a renderer that skips unchanged frames draws it";
     EXPECT_EQ(drawn(), before + 1);
 
     UIManager::CloseUI<ProbeWindow>();
