@@ -58,7 +58,9 @@ if ! command -v Xvfb >/dev/null; then
     echo "Idle CPU in a window: skipped (no Xvfb)"
     exit 0
 fi
-echo "Idle CPU in a window under Xvfb, hall with its countdown, 20 s after a 5 s start:"
+# A minute, as the process clock counts in hundredths of a second: 0.3 % of 20 s is six of them.
+sample=60
+echo "Idle CPU in a window under Xvfb, hall with its countdown, $sample s after a 5 s start:"
 Xvfb :97 -screen 0 1280x1024x24 >/dev/null 2>&1 &
 xvfb=$!
 sleep 1
@@ -69,11 +71,11 @@ for c in "$work/books2" "$work/books200"; do
     sleep 5
     ticks() { awk '{print $14 + $15}' "/proc/$app/stat"; }
     before=$(ticks)
-    sleep 20
+    sleep $sample
     after=$(ticks)
     kill "$app"
     wait "$app" || true
     echo "  $(basename "$c") $(awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" \
-        'BEGIN {printf "%.2f %% of a core", 100 * t / hz / 20}')"
+        -v s=$sample 'BEGIN {printf "%.2f %% of a core", 100 * t / hz / s}')"
 done
 kill "$xvfb"
