@@ -38,16 +38,18 @@ template <class Visit>
 bool walk(Node& node, const Canvas* canvas, Vec2 screenPosition, Vec2 world, Visit& visit) {
     if (!node.activeInHierarchy())
         return true;
-    if (const auto* own = findUiPart<Canvas>(node); liveComponent(own)) {
-        canvas = own;
-        world = canvasPoint(*own, screenPosition);
-    }
     const RectTransform* rect = RectTransform::of(&node);
-    // Nothing in a subtree whose measured box leaves the point out can take it.
+    // Nothing in a subtree whose measured box leaves the point out can take
+    // it. Tested first, as most subtrees are passed over: a subtree without a
+    // canvas is measured in the units of the point as it stands.
     if (rect)
         if (const auto known = rect->subtreeBounds().current(*rect);
             known && !known->canvas && (!known->any || !known->box.contains(world)))
             return true;
+    if (const auto* own = findUiPart<Canvas>(node); liveComponent(own)) {
+        canvas = own;
+        world = canvasPoint(*own, screenPosition);
+    }
     // A mask that leaves the point out hides the whole subtree from it.
     const auto* mask = findUiPart<RectMask>(node);
     const bool maskedOut = rect && liveComponent(mask) && !rect->rect().contains(rect->worldToLocal(world));
