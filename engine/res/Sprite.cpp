@@ -2,11 +2,40 @@
 
 #include "engine/core/Log.h"
 
+#include <algorithm>
+
 Sprite::Sprite(std::string name, std::shared_ptr<const Texture> texture, PixelRect rect, SpriteBorder border)
     : m_name(std::move(name))
     , m_texture(std::move(texture))
     , m_rect(rect)
     , m_border(border) {}
+
+std::optional<std::array<uint8_t, 4>> Sprite::uniformCenter() const {
+    if (!m_texture)
+        return std::nullopt;
+    if (m_centerSeenAt == m_texture->version() + 1)
+        return m_center;
+    m_centerSeenAt = m_texture->version() + 1;
+    m_center.reset();
+    const int left = m_rect.x + m_border.left;
+    const int right = m_rect.x + m_rect.width - m_border.right;
+    const int top = m_rect.y + m_border.top;
+    const int bottom = m_rect.y + m_rect.height - m_border.bottom;
+    const std::vector<uint8_t>& pixels = m_texture->pixels();
+    const int width = m_texture->width();
+    if (left >= right || top >= bottom || left < 0 || top < 0 || right > width ||
+        bottom > m_texture->height() ||
+        pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(m_texture->height()) * 4)
+        return std::nullopt;
+    auto at = [&](int x, int y) { return pixels.data() + (static_cast<size_t>(y) * width + x) * 4; };
+    const uint8_t* first = at(left, top);
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (!std::equal(first, first + 4, at(x, y)))
+                return std::nullopt;
+    m_center = std::array<uint8_t, 4>{first[0], first[1], first[2], first[3]};
+    return m_center;
+}
 
 float Sprite::uMin() const {
     return m_texture && m_texture->width() > 0 ? float(m_rect.x) / float(m_texture->width()) : 0.0f;

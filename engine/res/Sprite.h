@@ -2,8 +2,11 @@
 
 #include "engine/res/Texture.h"
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,11 +57,20 @@ public:
     float uMax() const;
     float vMax() const;
 
+    // The RGBA bytes of every pixel inside the borders when they are all the
+    // same (a panel's plain middle, a frame's empty one); none otherwise. A
+    // sliced image draws such a middle as a plain quad: stretching a texture
+    // costs the software rasteriser far more than filling.
+    std::optional<std::array<uint8_t, 4>> uniformCenter() const;
+
 private:
     std::string m_name;
     std::shared_ptr<const Texture> m_texture;
     PixelRect m_rect;
     SpriteBorder m_border;
+    // The middle as found for the texture's version one below this (0: not looked at).
+    mutable uint64_t m_centerSeenAt = 0;
+    mutable std::optional<std::array<uint8_t, 4>> m_center;
 };
 
 // Sprites packed into one texture, found by name.

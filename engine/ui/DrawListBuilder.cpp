@@ -86,10 +86,6 @@ SubtreeBounds::Extent DrawListBuilder::visit(const Node& node, DrawContext& cont
                                              const ClipRect& parentClip, Visibility visibility) {
     if (!node.activeInHierarchy())
         return {};
-    if (waitsForStart(node)) {
-        m_leftOutUnstarted = true;
-        return {};
-    }
     for (size_t i = 0; i < m_cutNodes.size(); ++i)
         if (m_cutNodes[i] == &node)
             m_cuts[i] = context.list().cut();
@@ -112,6 +108,12 @@ SubtreeBounds::Extent DrawListBuilder::visit(const Node& node, DrawContext& cont
             }
         }
         kept.skipped = false;
+    }
+    // After the measure, which passes over most subtrees without looking at
+    // their components: a new window has no measure yet.
+    if (waitsForStart(node)) {
+        m_leftOutUnstarted = true;
+        return {};
     }
     const uint64_t measuredAt = UiVersion::current();
     SubtreeBounds::Extent extent;

@@ -208,11 +208,21 @@ void Image::populateSliced(DrawContext& context, const Rect& rect) {
                          uv.vMax - static_cast<float>(border.bottom) / textureHeight, uv.vMax};
 
     const Texture* texture = m_sprite->texture().get();
+    const auto plainMiddle = m_sprite->uniformCenter();
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             const Rect cell = Rect::fromMinMax({xs[column], ys[row + 1]}, {xs[column + 1], ys[row]});
             if (cell.empty())
                 continue;
+            if (row == 1 && column == 1 && plainMiddle) {
+                const Color tint = color();
+                const auto& [r, g, b, a] = *plainMiddle;
+                if (a > 0)
+                    context.addRect(
+                        nullptr, cell,
+                        {tint.r * r / 255.0f, tint.g * g / 255.0f, tint.b * b / 255.0f, tint.a * a / 255.0f});
+                continue;
+            }
             context.addRect(texture, cell, color(), {us[column], vs[row], us[column + 1], vs[row + 1]});
         }
     }

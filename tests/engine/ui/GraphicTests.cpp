@@ -16,6 +16,8 @@
 #include "engine/ui/UiNode.h"
 #include "engine/ui/UiVersion.h"
 
+#include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -167,9 +169,22 @@ class SlicedImage : public GraphicTest {
 protected:
     void SetUp() override {
         GraphicTest::SetUp();
-        texture = solidTexture(60, 30);
+        // A middle with a pattern in it, which only a stretched texture shows.
+        std::vector<uint8_t> pixels(60 * 30 * 4, 255);
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            pixels[i] = static_cast<uint8_t>(i / 4 % 7 * 30);
+        texture = std::make_shared<Texture>(60, 30, std::move(pixels));
         sprite = std::make_shared<Sprite>("panel", texture, PixelRect{30, 0, 30, 30},
                                           SpriteBorder{10, 10, 10, 10});
+    }
+    // A 30 x 30 sprite with a 10-pixel border whose middle is all one colour.
+    static std::shared_ptr<Sprite> plainMiddle(std::array<uint8_t, 4> middle) {
+        std::vector<uint8_t> pixels(30 * 30 * 4, 200);
+        for (int y = 10; y < 20; ++y)
+            for (int x = 10; x < 20; ++x)
+                std::copy(middle.begin(), middle.end(), pixels.begin() + (y * 30 + x) * 4);
+        return std::make_shared<Sprite>("plain", std::make_shared<Texture>(30, 30, std::move(pixels)),
+                                        PixelRect{0, 0, 30, 30}, SpriteBorder{10, 10, 10, 10});
     }
     std::shared_ptr<Texture> texture;
     std::shared_ptr<Sprite> sprite;
@@ -201,6 +216,28 @@ TEST_F(SlicedImage, KeepsCornersAtTheirSizeAndStretchesTheRest) {
             EXPECT_EQ(v[left + 1].x, v[left + 4].x);
             EXPECT_EQ(v[left + 1].u, v[left + 4].u);
         }
+}
+
+TEST_F(SlicedImage, APlainMiddleIsFilledAndAClearOneLeftOut) {
+    Image* panel = image("panel", nullptr, 100, 100, 200, 80);
+    panel->setType(ImageType::Sliced);
+    panel->setColor({0.5f, 1, 1, 1});
+    panel->setSprite(plainMiddle({200, 100, 50, 255}));
+    const DrawList& filled = build();
+    ASSERT_EQ(filled.quadCount(), 9u);
+    const DrawVertex& middle = filled.vertices()[16];
+    EXPECT_EQ(middle.x, 110);
+    EXPECT_EQ(middle.y, 1920 - 170);
+    EXPECT_EQ(filled.vertices()[18].x, 290);
+    EXPECT_EQ((std::array{middle.r, middle.g, middle.b, middle.a}),
+              (std::array<uint8_t, 4>{100, 100, 50, 255}))
+        << "the middle's colour under the image's tint";
+    const auto untextured =
+        std::ranges::count_if(filled.batches(), [](const DrawBatch& b) { return !b.texture; });
+    EXPECT_EQ(untextured, 1) << "one plain quad between the textured borders";
+
+    panel->setSprite(plainMiddle({0, 0, 0, 0}));
+    EXPECT_EQ(build().quadCount(), 8u) << "nothing to draw in a clear middle";
 }
 
 TEST_F(SlicedImage, ShrinksCornersInProportionWhenTooSmall) {
