@@ -2,7 +2,8 @@
 # The whole-app figures, each beside its reference from the same run:
 #   hall ready, headless, with a generated 500-book catalogue vs the shipped two books
 #     (in process, bench_hall's BM_HallReady, and the velnor process to 3.5 s; peak memory);
-#   drag frame and idle tick of the hall, 200 books vs 2 (bench_hall);
+#   drag frame and idle tick of the hall, 200 books vs 2 (bench_hall), timed and, where valgrind
+#     is installed, in instructions;
 #   idle CPU of the app in a window under Xvfb, the hall's countdown running
 #     (only where Xvfb is installed: apt-get install xvfb).
 # Run from the source tree after a release build (./velnor.sh bench builds one).
@@ -43,7 +44,18 @@ PY
 echo "Hall ready (in process) and peak memory:"
 hall BM_HallReady "$work/books2" "$work/books500"
 echo "Idle tick and drag frame:"
-hall "BM_IdleTick|BM_DragFrame" "$work/books2" "$work/books200"
+hall 'BM_(IdleTick|DragFrame)$' "$work/books2" "$work/books200"
+if command -v valgrind >/dev/null; then
+    echo "Instructions per idle tick and per drag frame (callgrind, fixed frame counts):"
+    for figure in BM_IdleTick/iterations:3000 BM_DragFrame/iterations:30; do
+        for c in "$work/books2" "$work/books200"; do
+            VELNOR_HALL_ASSETS=$c valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=/dev/null \
+                "$build/bench/bench_hall" --benchmark_filter="^$figure\$" 2>&1 >/dev/null |
+                awk -v c="$(basename "$c")" -v f="$figure" -F'[:/]' '/Collected/ {
+                    gsub(/[ ,]/, "", $NF); split(f, p, "[/:]"); printf "  %s %s %.3g\n", c, p[1], $NF / p[3] }'
+        done
+    done
+fi
 
 echo "velnor --headless --seconds 3.5 (wall seconds, peak KB), 5 runs each:"
 for c in "$work/books2" "$work/books500"; do

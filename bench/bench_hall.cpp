@@ -8,6 +8,9 @@
 //                  countdown, and the render call a window makes after it;
 //   BM_DragFrame   one frame of a finger dragging the cover list: the pointer
 //                  moves, the tick, and the drawing of the frame.
+// The two frame figures also run a fixed number of frames (".../iterations:N"),
+// which bench/app_figures.sh counts in instructions under callgrind: a count
+// does not move with the load of a shared machine, as times do.
 
 #include "app/AppStartup.h"
 #include "economy/NetworkTime.h"
@@ -29,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <valgrind/callgrind.h>
 
 namespace {
 
@@ -66,6 +70,16 @@ public:
 private:
     static constexpr int64_t kSecondsFrom1900To1970 = 2'208'988'800;
     SntpResponder m_server;
+};
+
+// Under callgrind started with --collect-atstart=no, only the frames between
+// the making and the end of one of these are counted; elsewhere it does nothing.
+class CountedFrames {
+public:
+    CountedFrames() { CALLGRIND_TOGGLE_COLLECT; }
+    ~CountedFrames() { CALLGRIND_TOGGLE_COLLECT; }
+    CountedFrames(const CountedFrames&) = delete;
+    CountedFrames& operator=(const CountedFrames&) = delete;
 };
 
 bool countdownRunning() {
@@ -120,12 +134,20 @@ BENCHMARK(BM_HallReady)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_IdleTick(benchmark::State& state) {
     Hall hall;
-    for (auto _ : state) {
+    auto frame = [&] {
         hall.engine->tick(kTick);
         hall.renderer->render(*hall.engine);
-    }
+    };
+    // Ten seconds first: the countdown's digits have all been drawn once.
+    for (int i = 0; i < 300; ++i)
+        frame();
+    const CountedFrames counted;
+    for (auto _ : state)
+        frame();
 }
 BENCHMARK(BM_IdleTick)->Unit(benchmark::kMicrosecond);
+// A hundred seconds: a hundred countdown frames.
+BENCHMARK(BM_IdleTick)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 void BM_DragFrame(benchmark::State& state) {
     Hall hall;
@@ -133,18 +155,25 @@ void BM_DragFrame(benchmark::State& state) {
     const float x = 270;
     float y = 700;
     float step = -20;
-    EventSystem::pointerDown(EventSystem::mousePointerId, x, y);
-    for (auto _ : state) {
+    auto frame = [&] {
         if (y < 300 || y > 800)
             step = -step;
         y += step;
         EventSystem::pointerMove(EventSystem::mousePointerId, x, y);
         hall.engine->tick(kTick);
         hall.renderer->render(*hall.engine);
-    }
+    };
+    EventSystem::pointerDown(EventSystem::mousePointerId, x, y);
+    // One sweep first: the figure is the drag, not the first showing of rows.
+    for (int i = 0; i < 50; ++i)
+        frame();
+    const CountedFrames counted;
+    for (auto _ : state)
+        frame();
     EventSystem::pointerUp(EventSystem::mousePointerId, x, y);
 }
 BENCHMARK(BM_DragFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 
