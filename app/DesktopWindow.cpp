@@ -64,7 +64,7 @@ std::optional<WindowPlacement> reachable(std::optional<WindowPlacement> placemen
 }
 
 void setIcon(SDL_Window* window) {
-    const auto sprite = Resources::loadSprite(kIconSprite);
+    const auto sprite = Resources::findSprite(kIconSprite);
     if (!sprite || !sprite->texture()) {
         Debug::LogError(std::string("Window: no icon, the sprite ") + kIconSprite + " is missing");
         return;

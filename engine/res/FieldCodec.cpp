@@ -89,13 +89,7 @@ bool readSprite(const json& value, std::shared_ptr<const Sprite>& out) {
     }
     if (!value.is_string())
         return false;
-    const std::string& text = value.get_ref<const std::string&>();
-    if (const size_t colon = text.find(':'); colon != std::string::npos) {
-        const auto atlas = Resources::loadAtlas(text.substr(0, colon));
-        out = atlas ? atlas->getSprite(text.substr(colon + 1)) : nullptr;
-    } else {
-        out = Resources::loadSprite(text);
-    }
+    out = Resources::findSprite(value.get_ref<const std::string&>());
     // A missing sprite has been logged by the loader; the field stays without one.
     return true;
 }

@@ -245,6 +245,14 @@ std::shared_ptr<const Sprite> Resources::loadSprite(std::string_view path) {
     });
 }
 
+std::shared_ptr<const Sprite> Resources::findSprite(std::string_view reference) {
+    const size_t colon = reference.find(':');
+    if (colon == std::string_view::npos)
+        return loadSprite(reference);
+    const auto atlas = loadAtlas(reference.substr(0, colon));
+    return atlas ? atlas->getSprite(reference.substr(colon + 1)) : nullptr;
+}
+
 std::shared_ptr<const SpriteAtlas> Resources::loadAtlas(std::string_view path) {
     return cached(&State::atlases, path, [&]() -> std::shared_ptr<const SpriteAtlas> {
         const auto file = locateOrReport("atlas", path, {".json"});

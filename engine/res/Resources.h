@@ -36,6 +36,9 @@ public:
     static std::shared_ptr<const Texture> loadTexture(std::string_view path);
     // A whole picture as one sprite named after its file.
     static std::shared_ptr<const Sprite> loadSprite(std::string_view path);
+    // A sprite as templates and rich text name one: "ATLAS:NAME" for a
+    // sprite of an atlas, else a picture path (loadSprite).
+    static std::shared_ptr<const Sprite> findSprite(std::string_view reference);
     // An atlas description "<path>.json" and the picture it names; see
     // tools/atlas for the format.
     static std::shared_ptr<const SpriteAtlas> loadAtlas(std::string_view path);

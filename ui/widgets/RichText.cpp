@@ -118,11 +118,7 @@ Image* RichText::poolImage(size_t number) {
 std::shared_ptr<const Sprite> RichText::loadSprite(const std::string& name) const {
     if (funLoadSprite)
         return funLoadSprite(name);
-    if (const size_t colon = name.find(':'); colon != std::string::npos) {
-        const auto atlas = Resources::loadAtlas(name.substr(0, colon));
-        return atlas ? atlas->getSprite(name.substr(colon + 1)) : nullptr;
-    }
-    return Resources::loadSprite(name);
+    return Resources::findSprite(name);
 }
 
 void RichText::placeOnVertices(const std::vector<TextVertex>& vertices) {

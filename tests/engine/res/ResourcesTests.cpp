@@ -102,6 +102,17 @@ TEST_F(ResourcesTest, PictureBecomesRgbaPixelsFromTheTopRow) {
               (std::vector<uint8_t>{10, 20, 30, 255}));
 }
 
+TEST_F(ResourcesTest, SpriteReferencesNameAnAtlasSpriteOrAPicture) {
+    const auto dot = Resources::findSprite("Atlas/test:dot");
+    ASSERT_TRUE(dot);
+    EXPECT_EQ(dot, Resources::loadAtlas("Atlas/test")->getSprite("dot"));
+    EXPECT_EQ(dot->rect(), (PixelRect{1, 0, 1, 1}));
+    EXPECT_EQ(Resources::findSprite("Atlas/test"), Resources::loadSprite("Atlas/test")) << "a whole picture";
+    LogCapture log;
+    EXPECT_FALSE(Resources::findSprite("Atlas/test:nothing"));
+    EXPECT_FALSE(Resources::findSprite("Atlas/none:dot"));
+}
+
 TEST_F(ResourcesTest, AtlasGivesSpritesByName) {
     LogCapture log;
     const auto atlas = Resources::loadAtlas("Atlas/test");
