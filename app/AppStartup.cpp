@@ -1,6 +1,5 @@
 #include "app/AppStartup.h"
 
-#include "core/startup/StartupScenes.h"
 #include "engine/core/Engine.h"
 #include "engine/res/Resources.h"
 #include "platform/PayManager.h"
@@ -8,6 +7,7 @@
 #include "platform/host/DesktopSocialLoginSdk.h"
 #include "platform/host/HostState.h"
 #include "platform/host/SpoolAttributionSdk.h"
+#include "startup/StartupScenes.h"
 
 namespace {
 

@@ -26,10 +26,10 @@
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "screens/UIRead.h"
 #include "ui/framework/UIManager.h"
 #include "ui/framework/UIPrefabDic.h"
 #include "ui/framework/UIRoot.h"
-#include "ui/screens/UIRead.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

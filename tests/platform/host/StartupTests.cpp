@@ -1,6 +1,4 @@
 #include "core/IGlobal.h"
-#include "core/startup/Runner.h"
-#include "core/startup/StartupScenes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameDriver.h"
 #include "engine/core/LogCapture.h"
@@ -8,6 +6,8 @@
 #include "platform/host/DesktopSocialLoginSdk.h"
 #include "platform/host/HostState.h"
 #include "platform/host/SpoolAttributionSdk.h"
+#include "startup/Runner.h"
+#include "startup/StartupScenes.h"
 #include "tests/platform/AppTestState.h"
 
 #include <gtest/gtest.h>

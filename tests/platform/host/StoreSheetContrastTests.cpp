@@ -2,7 +2,7 @@
 #include "engine/device/Screen.h"
 #include "engine/res/Resources.h"
 #include "platform/host/StoreSheet.h"
-#include "tests/ui/screens/Contrast.h"
+#include "tests/screens/Contrast.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,0 +1,545 @@
+#include "screens/UIRead.h"
+
+#include "core/Book.h"
+#include "core/ButtonKit.h"
+#include "core/Chapter.h"
+#include "core/ChapterKit.h"
+#include "core/GameData.h"
+#include "core/MyEvent.h"
+#include "core/ThemeKit.h"
+#include "economy/CToolsUtil.h"
+#include "economy/ChapterAccess.h"
+#include "economy/LocalSaveManager.h"
+#include "economy/ThemeManager.h"
+#include "economy/UserData.h"
+#include "engine/core/EventBus.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/res/ComponentRegistry.h"
+#include "engine/res/Instantiate.h"
+#include "engine/res/Resources.h"
+#include "engine/res/Sprite.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/PointerEvent.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "platform/AppflyerManager.h"
+#include "screens/ChapterPreview.h"
+#include "screens/ReaderTheme.h"
+#include "ui/framework/BoxedText.h"
+#include "ui/framework/UIManager.h"
+#include "ui/widgets/Touch.h"
+
+#include <cmath>
+#include <string>
+
+VELNOR_COMPONENT(UIRead, inherits<UIWindow>(), field("btn_close", &UIRead::btn_close),
+                 field("chapter_title", &UIRead::chapter_title), field("btn_money", &UIRead::btn_money),
+                 field("fly_to_icon", &UIRead::fly_to_icon), field("money_text", &UIRead::money_text),
+                 field("scroll_view", &UIRead::scroll_view), field("scroll_content", &UIRead::scroll_content),
+                 field("chapter_sample", &UIRead::chapter_sample),
+                 field("chapter_split_sample", &UIRead::chapter_split_sample),
+                 field("chapter_end_sample", &UIRead::chapter_end_sample),
+                 field("bottom_bar", &UIRead::bottom_bar),
+                 field("btn_choose_chapter", &UIRead::btn_choose_chapter),
+                 field("btn_theme", &UIRead::btn_theme), field("btn_font", &UIRead::btn_font),
+                 field("font_size_panel", &UIRead::font_size_panel), field("btn_small", &UIRead::btn_small),
+                 field("btn_medium", &UIRead::btn_medium), field("btn_large", &UIRead::btn_large),
+                 field("theme_color_panel", &UIRead::theme_color_panel),
+                 field("btn_white", &UIRead::btn_white), field("btn_yellow", &UIRead::btn_yellow),
+                 field("btn_black", &UIRead::btn_black), method("OnChapterScroll", &UIRead::OnChapterScroll),
+                 method("OnChapterAutoUnlock", &UIRead::OnChapterAutoUnlock));
+
+namespace {
+
+void setShown(const Ref<Node>& node, bool shown) {
+    if (Node* target = node.get())
+        target->setActive(shown);
+}
+
+bool isShown(const Ref<Node>& node) {
+    return node && node->activeSelf();
+}
+
+void setText(const Ref<Text>& text, std::string value) {
+    if (Text* target = text.get())
+        target->setText(std::move(value));
+}
+
+void setColor(Graphic* graphic, uint32_t rgb) {
+    if (graphic)
+        graphic->setColor(CToolsUtil::parseColorWithoutAlpha(rgb));
+}
+
+void setSprite(Image* image, const char* name) {
+    if (!image)
+        return;
+    if (const auto& atlas = GameData::atlas1)
+        image->setSprite(atlas->getSprite(name));
+    else
+        Debug::LogError(std::string("UIRead: no sprite atlas for \"") + name + "\"");
+}
+
+// The node a bar button's ButtonKit points at: its label or its mark.
+Node* controlTarget(const Ref<Node>& button) {
+    const ButtonKit* kit = button ? button->getComponent<ButtonKit>() : nullptr;
+    return kit ? kit->controlTarget.get() : nullptr;
+}
+
+std::string chapterTitle(int32_t id) {
+    return "Chapter " + std::to_string(id);
+}
+
+bool isLocked(const Chapter& chapter) {
+    return chapter.needPay && !chapter.havePay;
+}
+
+} // namespace
+
+void UIRead::ShowUI(const Args& paramArr, std::function<void()>) {
+    const auto* book = paramArr.empty() ? nullptr : std::any_cast<std::shared_ptr<Book>>(&paramArr[0]);
+    if (!book || !*book) {
+        Debug::LogError("UIRead: ShowUI needs the book to read, not " + BoxedText::of(paramArr));
+        return;
+    }
+    clearRows();
+    m_book = *book;
+    GameData::currentBook = m_book;
+    // The tracked chapter of a book read before is no chapter of this one.
+    GameData::currentViewChapter.reset();
+    _haveInitChapterStartPos = false;
+    lastPosY = 0;
+    lastReadChapter = 0;
+    Debug::Log("阅读书id=" + std::to_string(m_book->id));
+    initChapterOfBook(*m_book);
+    buildRows();
+    SetThemeColor();
+    // A window not yet placed on its layer has no size: its rows would be
+    // measured at no width, a line per character, only to be measured again
+    // on the first frame (init), before anything reads them.
+    if (Canvas::of(node()))
+        refreshLayout();
+    scheduleStartPositions(startPosDelay);
+
+    const int32_t pos = LocalSaveManager::getBookIntValue(m_book->id, "readPos", 0);
+    Debug::Log("恢复到上次的位置" + std::to_string(pos));
+    m_restoredPos = static_cast<float>(pos);
+    if (RectTransform* content = RectTransform::of(scroll_content.get()))
+        content->setAnchoredPosition({0, m_restoredPos});
+    updateFontSizeSwitch();
+    const int32_t readChapter = LocalSaveManager::getBookIntValue(m_book->id, "readChapter", 0);
+    AppflyerManager::ReadBook(m_book->id, readChapter > 0 ? readChapter : 1);
+}
+
+void UIRead::initChapterOfBook(Book& book) {
+    book.chapters.clear();
+    for (int32_t i = 0; i < book.maxChapter; ++i) {
+        auto chapter = std::make_shared<Chapter>();
+        chapter->id = i + 1;
+        const std::string folder = book.chapterFolderName;
+        chapter->chapterContent =
+            Resources::loadText("books/" + folder + "/" + folder + "_" + std::to_string(i + 1));
+        ChapterAccess::applyFreeRule(book.id, *chapter);
+        book.chapters.push_back(std::move(chapter));
+    }
+}
+
+void UIRead::buildRows() {
+    Node* sample = chapter_sample.get();
+    Node* content = scroll_content.get();
+    if (!sample || !content || !sample->getComponent<ChapterKit>()) {
+        Debug::LogError("UIRead: the template has no chapter_sample with a ChapterKit or no scroll_content");
+        return;
+    }
+    const std::vector<std::shared_ptr<Chapter>>& chapters = m_book->chapters;
+    for (size_t i = 0; i < chapters.size(); ++i) {
+        const std::shared_ptr<Chapter>& chapter = chapters[i];
+        if (!chapter->chapterContent)
+            continue;
+        Node* row = instantiate(sample);
+        auto* kit = row->getComponent<ChapterKit>();
+        chapter->chapterKitInRead = kit;
+        if (Text* text = kit->content.get())
+            text->setFontSize(ThemeManager::getChapterFontSize());
+        setText(kit->title, chapterTitle(chapter->id));
+        showText(*chapter);
+        if (Node* unlock = kit->btn_unlock.get())
+            Tool::GetTouch(unlock, true)->end = [self = Ref<UIRead>(this),
+                                                 weak = std::weak_ptr<Chapter>(chapter)](PointerEvent&) {
+                if (UIRead* reader = self.get())
+                    if (const std::shared_ptr<Chapter> locked = weak.lock())
+                        reader->requestUnlock(locked);
+            };
+        if (Toggle* toggle = kit->check_auto_unlock.get())
+            toggle->setIsOn(m_book->autoUnlock);
+        row->setParent(content);
+        row->setActive(true);
+        m_rowChapters.push_back(chapter);
+
+        const bool last = i + 1 == chapters.size();
+        if (Node* after = last ? chapter_end_sample.get() : chapter_split_sample.get()) {
+            Node* copy = instantiate(after);
+            copy->setParent(content);
+            copy->setActive(true);
+            if (last)
+                m_endRow = copy;
+        }
+    }
+}
+
+// A book opened again in the open reader starts from an empty content. The
+// old rows are destroyed at the end of the frame; hidden, they take no room
+// until then.
+void UIRead::clearRows() {
+    m_rowChapters.clear();
+    m_endRow = nullptr;
+    Node* content = scroll_content.get();
+    if (!content)
+        return;
+    for (size_t i = 0; i < content->childCount(); ++i) {
+        content->child(i)->setActive(false);
+        Node::destroy(content->child(i));
+    }
+}
+
+void UIRead::showText(const Chapter& chapter) {
+    const ChapterKit* kit = chapter.chapterKitInRead.get();
+    if (!kit || !chapter.chapterContent)
+        return;
+    const bool locked = isLocked(chapter);
+    setText(kit->content, locked ? ChapterPreview::of(*chapter.chapterContent) : *chapter.chapterContent);
+    setShown(kit->unlock_group, locked);
+}
+
+void UIRead::refreshLayout() {
+    const Node* content = scroll_content.get();
+    if (!content)
+        return;
+    std::vector<ContentSizeFitter*> fitters;
+    content->getComponentsInChildren(fitters, true);
+    for (ContentSizeFitter* fitter : fitters)
+        LayoutRebuilder::forceRebuild(RectTransform::of(fitter->node()), HiddenNodes::Include);
+    // The scroll view announces the new content size in this frame; tracking
+    // and auto-unlock must not see the positions from before.
+    measureChapterStarts();
+}
+
+void UIRead::measureChapterStarts() {
+    for (const std::shared_ptr<Chapter>& chapter : m_rowChapters) {
+        const ChapterKit* kit = chapter->chapterKitInRead.get();
+        const RectTransform* row = kit ? RectTransform::of(kit->node()) : nullptr;
+        if (!row)
+            continue;
+        chapter->startPosY = static_cast<int32_t>(std::fabs(row->anchoredPosition().y));
+        chapter->contentHeight = static_cast<int32_t>(row->rect().height);
+    }
+}
+
+void UIRead::calcChapterStartPos() {
+    measureChapterStarts();
+    _haveInitChapterStartPos = true;
+}
+
+void UIRead::scheduleStartPositions(double seconds) {
+    Tweens::delayedCall(seconds, [self = Ref<UIRead>(this)] {
+        if (UIRead* reader = self.get()) {
+            reader->calcChapterStartPos();
+            reader->updateChapterTitle();
+        }
+    }).setTarget(this);
+}
+
+float UIRead::scrollOffset() const {
+    const RectTransform* content = RectTransform::of(scroll_content.get());
+    return content ? content->anchoredPosition().y : 0;
+}
+
+void UIRead::updateChapterTitle() {
+    if (!_haveInitChapterStartPos || !m_book)
+        return;
+    const int32_t y = static_cast<int32_t>(scrollOffset());
+    // The screen's height in the units of the offset: a chapter counts once
+    // its beginning has come up from below the bottom edge.
+    const Canvas* canvas = Canvas::of(node());
+    const int32_t screenHeight = static_cast<int32_t>(canvas ? canvas->size().y : Canvas::designHeight);
+    std::shared_ptr<Chapter> tracked;
+    for (const std::shared_ptr<Chapter>& chapter : m_rowChapters)
+        if (chapter->startPosY <= y + screenHeight)
+            tracked = chapter;
+    if (!tracked) {
+        setText(chapter_title, chapterTitle(1));
+        return;
+    }
+    if (tracked == GameData::currentViewChapter)
+        return;
+    GameData::currentViewChapter = tracked;
+    setText(chapter_title, chapterTitle(tracked->id));
+    if (isLocked(*tracked) || LocalSaveManager::checkBookIntArrContainValue(m_book->id, "read", tracked->id))
+        return;
+    LocalSaveManager::saveBookIntArrValue(m_book->id, "read", tracked->id);
+    if (tracked->id >= 2)
+        AppflyerManager::FirstReadChapter(m_book->id, tracked->id);
+}
+
+void UIRead::SetThemeColor() {
+    const ThemeColor current = ThemeManager::getCurrentThemeColor();
+    const ReaderTheme& theme = ReaderTheme::of(current);
+    const ThemeKit* kit = node()->getComponent<ThemeKit>();
+    if (!kit) {
+        Debug::LogError("UIRead: the window has no ThemeKit");
+        return;
+    }
+    setColor(kit->background.get(), theme.background);
+    setColor(kit->bottom_background.get(), theme.bottomBackground);
+    setColor(kit->bottom_line.get(), theme.bottomLine);
+    setSprite(kit->btn_close.get(), theme.closeSprite);
+    for (const std::shared_ptr<Chapter>& chapter : m_rowChapters) {
+        const ChapterKit* row = chapter->chapterKitInRead.get();
+        if (!row)
+            continue;
+        setColor(row->title.get(), theme.text);
+        setColor(row->content.get(), theme.text);
+        setColor(row->turn_auto_text.get(), theme.autoUnlockText);
+        setSprite(row->mask.get(), theme.maskSprite);
+    }
+    if (const ChapterKit* end = m_endRow ? m_endRow->getComponent<ChapterKit>() : nullptr)
+        setColor(end->title.get(), theme.text);
+    setColor(kit->title.get(), theme.text);
+    setSprite(kit->btn_choose_chapter.get(), theme.chapterSprite);
+    setSprite(kit->btn_change_theme.get(), theme.themeSprite);
+    setSprite(kit->btn_change_font_size.get(), theme.fontSprite);
+    // The size labels' colours depend on the theme's bar.
+    updateFontSizeSwitch();
+}
+
+void UIRead::updateFontSizeSwitch() {
+    const ReaderTheme& theme = ReaderTheme::of(ThemeManager::getCurrentThemeColor());
+    const Ref<Node>* buttons[] = {&btn_small, &btn_medium, &btn_large};
+    for (const Ref<Node>* button : buttons)
+        if (Node* label = controlTarget(*button))
+            setColor(label->getComponent<Text>(), theme.sizeLabel);
+    const int32_t level = static_cast<int32_t>(ThemeManager::getCurrentFontSizeLevel());
+    if (level >= 1 && level <= 3)
+        if (Node* label = controlTarget(*buttons[level - 1]))
+            setColor(label->getComponent<Text>(), theme.currentSizeLabel);
+}
+
+void UIRead::updateThemeColorSwitch() {
+    const Ref<Node>* buttons[] = {&btn_white, &btn_yellow, &btn_black};
+    for (const Ref<Node>* button : buttons)
+        if (Node* mark = controlTarget(*button))
+            mark->setActive(false);
+    const int32_t theme = static_cast<int32_t>(ThemeManager::getCurrentThemeColor());
+    if (theme >= 1 && theme <= 3)
+        if (Node* mark = controlTarget(*buttons[theme - 1]))
+            mark->setActive(true);
+}
+
+void UIRead::Start() {
+    UIWindow::Start();
+    init();
+}
+
+void UIRead::init() {
+    for (const Ref<Node>* hidden : {&chapter_sample, &chapter_split_sample, &chapter_end_sample,
+                                    &font_size_panel, &theme_color_panel, &bottom_bar})
+        setShown(*hidden, false);
+    GameData::read_scroll_content = scroll_content;
+    for (const Ref<Node>* button :
+         {&btn_close, &btn_money, &btn_font, &btn_small, &btn_medium, &btn_large, &btn_theme, &btn_white,
+          &btn_yellow, &btn_black, &btn_choose_chapter, &scroll_content})
+        if (Node* target = button->get())
+            Tool::GetTouch(target, true)->end = [this](PointerEvent& event) { OnBtnClick(event); };
+    showBalance();
+    hideSecondPanels();
+    setBarRest(barHeight, 0);
+    setTextBottom(barHeight);
+    setShown(bottom_bar, true);
+
+    // ShowUI laid the rows out before the window had its size; now that it
+    // has, the rows are measured again and the saved offset applies to them.
+    if (const Canvas* canvas = Canvas::of(node()))
+        canvas->fitToScreen();
+    refreshLayout();
+    if (m_book)
+        if (RectTransform* content = RectTransform::of(scroll_content.get()))
+            content->setAnchoredPosition({0, m_restoredPos});
+
+    if (saveCor)
+        stopRoutine(saveCor);
+    saveCor = startRoutine(SavePositionTimer());
+    EventBus& bus = EventBus::instance();
+    bus.add(MyEvent::CHANGE_MONEY, this, &UIRead::OnMoneyChange);
+    bus.add(MyEvent::CHANGE_FONT_SIZE, this, &UIRead::OnFontSizeChange);
+    bus.add(MyEvent::CHANGE_THEME_COLOR, this, &UIRead::OnThemeColorChange);
+    bus.add(MyEvent::UNLOCK_CHAPTER, this, &UIRead::OnUnlockChapter);
+}
+
+void UIRead::OnDestroy() {
+    UIWindow::OnDestroy();
+    if (saveCor)
+        stopRoutine(saveCor);
+    saveCor = {};
+    EventBus& bus = EventBus::instance();
+    bus.remove(MyEvent::CHANGE_MONEY, this, &UIRead::OnMoneyChange);
+    bus.remove(MyEvent::CHANGE_FONT_SIZE, this, &UIRead::OnFontSizeChange);
+    bus.remove(MyEvent::CHANGE_THEME_COLOR, this, &UIRead::OnThemeColorChange);
+    bus.remove(MyEvent::UNLOCK_CHAPTER, this, &UIRead::OnUnlockChapter);
+}
+
+void UIRead::showBalance() {
+    setText(money_text, std::to_string(UserData::getTicket()));
+}
+
+void UIRead::OnMoneyChange(int, const Args&) {
+    showBalance();
+}
+
+void UIRead::OnFontSizeChange(int key, const Args&) {
+    if (key != static_cast<int>(MyEvent::CHANGE_FONT_SIZE))
+        return;
+    for (const std::shared_ptr<Chapter>& chapter : m_rowChapters)
+        if (const ChapterKit* kit = chapter->chapterKitInRead.get())
+            if (Text* text = kit->content.get())
+                text->setFontSize(ThemeManager::getChapterFontSize());
+    refreshLayout();
+    scheduleStartPositions(startPosDelay);
+}
+
+void UIRead::OnThemeColorChange(int key, const Args&) {
+    if (key != static_cast<int>(MyEvent::CHANGE_THEME_COLOR))
+        return;
+    Debug::Log("准备修改主题色为" + ReaderTheme::name(ThemeManager::getCurrentThemeColor()));
+    SetThemeColor();
+}
+
+bool UIRead::barShown() const {
+    return isShown(bottom_bar);
+}
+
+void UIRead::hideSecondPanels() {
+    setShown(font_size_panel, false);
+    setShown(theme_color_panel, false);
+}
+
+void UIRead::setBarRest(float height, float y) {
+    if (RectTransform* bar = RectTransform::of(bottom_bar.get())) {
+        bar->setSizeDelta({bar->sizeDelta().x, height});
+        bar->setAnchoredPosition({bar->anchoredPosition().x, y});
+    }
+}
+
+void UIRead::setTextBottom(float bottom) {
+    if (RectTransform* view = RectTransform::of(scroll_view ? scroll_view->node() : nullptr))
+        view->setOffsetMin({0, bottom});
+}
+
+void UIRead::OnSecondPanelShow(bool show) {
+    const float height = show ? barWithPanelHeight : barHeight;
+    if (RectTransform* bar = RectTransform::of(bottom_bar.get()))
+        bar->setSizeDelta({bar->sizeDelta().x, height});
+    setTextBottom(height);
+}
+
+void UIRead::SliderAction(float ActTime, Node* go, bool open, std::function<void()> action) {
+    RectTransform* bar = RectTransform::of(go);
+    if (!bar) {
+        Debug::LogError("UIRead: there is no bar to slide");
+        return;
+    }
+    m_barSlide.kill();
+    if (open && !go->activeSelf())
+        go->setActive(true);
+    const int from = open ? -static_cast<int>(barHeight) : 0;
+    const int to = open ? 0 : -static_cast<int>(barHeight);
+    setBarRest(barHeight, static_cast<float>(from));
+    setTextBottom(static_cast<float>(from) + barHeight);
+    m_barValue = from;
+    m_barSlide = Tweens::to([this] { return m_barValue; },
+                            [this, bar = Ref<RectTransform>(bar)](int value) {
+                                m_barValue = value;
+                                if (RectTransform* rect = bar.get())
+                                    rect->setAnchoredPosition({rect->anchoredPosition().x, float(value)});
+                                setTextBottom(static_cast<float>(value) + barHeight);
+                            },
+                            to, ActTime)
+                     .setTarget(this)
+                     .onComplete([action = std::move(action), open, bar = Ref<Node>(go)] {
+                         if (action)
+                             action();
+                         if (!open)
+                             setShown(bar, false);
+                     });
+}
+
+void UIRead::OnBtnClick(PointerEvent& event) {
+    Node* pressed = event.pointerPress.get();
+    Debug::Log("点击了按钮" + (pressed ? pressed->name() : std::string()));
+    if (!pressed || !m_book)
+        return;
+    if (pressed == btn_close.get()) {
+        closeReader();
+    } else if (pressed == btn_money.get()) {
+        UIManager::OpenUI("UIShop", Args{fly_to_icon, money_text});
+    } else if (pressed == scroll_content.get()) {
+        hideSecondPanels();
+        SliderAction(slideSeconds, bottom_bar.get(), !barShown());
+    } else if (pressed == btn_choose_chapter.get()) {
+        UIManager::OpenUI("UIChapter");
+        hideSecondPanels();
+        SliderAction(slideSeconds, bottom_bar.get(), false);
+    } else if (pressed == btn_font.get()) {
+        updateFontSizeSwitch();
+        setShown(font_size_panel, !isShown(font_size_panel));
+        setShown(theme_color_panel, false);
+        OnSecondPanelShow(isShown(font_size_panel));
+    } else if (pressed == btn_small.get() || pressed == btn_medium.get() || pressed == btn_large.get()) {
+        const FontSizeLevel level = pressed == btn_small.get()    ? FontSizeLevel::SMALL
+                                    : pressed == btn_medium.get() ? FontSizeLevel::MEDIUM
+                                                                  : FontSizeLevel::LARGE;
+        ThemeManager::setCurrentFontSizeLevel(level);
+        updateFontSizeSwitch();
+        setShown(font_size_panel, false);
+        SliderAction(slideSeconds, bottom_bar.get(), false);
+        AppflyerManager::ChangeFontSize(static_cast<int32_t>(ThemeManager::getCurrentFontSizeLevel()));
+    } else if (pressed == btn_theme.get()) {
+        updateThemeColorSwitch();
+        setShown(theme_color_panel, !isShown(theme_color_panel));
+        setShown(font_size_panel, false);
+        OnSecondPanelShow(isShown(theme_color_panel));
+    } else if (pressed == btn_white.get() || pressed == btn_yellow.get() || pressed == btn_black.get()) {
+        const ThemeColor theme = pressed == btn_white.get()    ? ThemeColor::WHITE
+                                 : pressed == btn_yellow.get() ? ThemeColor::YELLOW
+                                                               : ThemeColor::BLACK;
+        ThemeManager::setCurrentThemeColor(theme);
+        updateThemeColorSwitch();
+        setShown(theme_color_panel, false);
+        SliderAction(slideSeconds, bottom_bar.get(), false);
+        AppflyerManager::ChangeTheme(static_cast<int32_t>(ThemeManager::getCurrentThemeColor()));
+    }
+}
+
+// Until the first tracking of this opening there is no chapter on screen to
+// report: the book's saved reading chapter stands for it.
+int32_t UIRead::closingChapterId() const {
+    if (const std::shared_ptr<Chapter>& tracked = GameData::currentViewChapter)
+        return tracked->id;
+    const int32_t saved = LocalSaveManager::getBookIntValue(m_book->id, "readChapter", 0);
+    return saved > 0 ? saved : 1;
+}
+
+void UIRead::closeReader() {
+    SaveReadPosition();
+    EventBus::instance().send(MyEvent::UPDATE_COVER);
+    const std::shared_ptr<Chapter>& tracked = GameData::currentViewChapter;
+    AppflyerManager::ExitBook(m_book->id, closingChapterId());
+    if (tracked && tracked->id >= m_book->maxChapter && tracked->havePay)
+        AppflyerManager::ReadLast(m_book->id);
+    CloseUI();
+}

@@ -1,0 +1,67 @@
+#include "economy/ThemeManager.h"
+#include "engine/ui/KeyInput.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "screens/UIRead.h"
+
+#include <algorithm>
+
+namespace {
+
+// The rows' line height as a share of the font size.
+constexpr float kLineHeight = 1.5f;
+
+} // namespace
+
+bool UIRead::OnKey(const KeyPress& press) {
+    if (press.isBack())
+        return OnBack();
+    ScrollRect* view = scroll_view.get();
+    RectTransform* content = view ? view->contentRef().get() : nullptr;
+    RectTransform* viewport = view ? view->viewportRef().get() : nullptr;
+    if (!content || !viewport)
+        return false;
+    const float viewHeight = viewport->rect().height;
+    const float line = float(ThemeManager::getChapterFontSize()) * kLineHeight;
+    // A screen less a line, so the last line read stays in sight.
+    const float page = std::max(line, viewHeight - line);
+    const float end = std::max(0.0f, content->rect().height - viewHeight);
+    float y = content->anchoredPosition().y;
+    switch (press.key) {
+    case Key::PageDown:
+    case Key::Down:
+        y += page;
+        break;
+    case Key::Space:
+        y += press.shift ? -page : page;
+        break;
+    case Key::PageUp:
+    case Key::Up:
+        y -= page;
+        break;
+    case Key::Home:
+        y = 0;
+        break;
+    case Key::End:
+        y = end;
+        break;
+    default:
+        return false;
+    }
+    // A glide still under way would carry the text past where the key put it.
+    view->setVelocity({0, 0});
+    view->setContentPosition({content->anchoredPosition().x, std::clamp(y, 0.0f, end)});
+    return true;
+}
+
+bool UIRead::OnBack() {
+    const bool panelShown = (font_size_panel && font_size_panel->activeSelf()) ||
+                            (theme_color_panel && theme_color_panel->activeSelf());
+    if (panelShown) {
+        hideSecondPanels();
+        OnSecondPanelShow(false);
+        return true;
+    }
+    closeReader();
+    return true;
+}

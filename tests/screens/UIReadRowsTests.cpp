@@ -1,0 +1,130 @@
+#include "core/ChapterKit.h"
+#include "core/GameData.h"
+#include "engine/text/Utf16.h"
+#include "screens/ChapterPreview.h"
+#include "screens/UIUnlock.h"
+#include "tests/screens/UIReadScene.h"
+#include "ui/framework/UIAlert.h"
+#include "ui/widgets/Touch.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+class UIReadRowsTest : public UIReadScene {
+protected:
+    // The content's children as "title" for chapter rows, "|" for separators
+    // and "end" for the end row.
+    std::vector<std::string> rowSequence() const {
+        std::vector<std::string> rows;
+        const Node* list = reader->scroll_content.get();
+        for (size_t i = 0; i < list->childCount(); ++i) {
+            const Node* child = list->child(i);
+            if (!child->activeSelf())
+                continue;
+            if (child->name() == "chapter_split_sample")
+                rows.push_back("|");
+            else if (child->name() == "chapter_end_sample")
+                rows.push_back("end");
+            else
+                rows.push_back(child->getComponent<ChapterKit>()->title->text());
+        }
+        return rows;
+    }
+};
+
+TEST_F(UIReadRowsTest, EveryChapterWithATextGetsARowAndASeparatorOrTheEndRow) {
+    struct Case {
+        std::vector<size_t> lengths;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {{900, 900, 900, 900, 900},
+         {"Chapter 1", "|", "Chapter 2", "|", "Chapter 3", "|", "Chapter 4", "|", "Chapter 5", "end"}},
+        {{900, 900, 0, 900}, {"Chapter 1", "|", "Chapter 2", "|", "Chapter 4", "end"}},
+        {{900, 900, 0}, {"Chapter 1", "|", "Chapter 2", "|"}},
+        {{}, {}},
+    };
+    int32_t id = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(id);
+        const auto book = makeBook(id++, c.lengths);
+        openReader(book);
+        EXPECT_EQ(rowSequence(), c.rows);
+        EXPECT_EQ(book->chapters.size(), c.lengths.size()) << "numbering keeps the missing chapter";
+        close();
+    }
+    EXPECT_EQ(log.count(LogLevel::Exception), 0);
+}
+
+TEST_F(UIReadRowsTest, FreeAndPaidChaptersShowTheirWholeTextAndLockedOnesAPreview) {
+    const auto book = makeBook(3, {900, 900, 900, 900, 900, 120});
+    LocalSaveManager::saveBookIntArrValue(3, "unlock", 4);
+    openReader(book);
+    for (int32_t id = 1; id <= 6; ++id) {
+        SCOPED_TRACE(id);
+        const ChapterKit& kit = row(book, id);
+        const std::string& whole = *book->chapters[size_t(id - 1)]->chapterContent;
+        const bool locked = id >= 5;
+        EXPECT_EQ(kit.content->text(), locked ? ChapterPreview::of(whole) : whole);
+        EXPECT_EQ(kit.unlock_group->activeSelf(), locked);
+        EXPECT_EQ(kit.content->fontSize(), 52);
+    }
+    EXPECT_EQ(utf16Length(row(book, 5).content->text()), 200);
+    EXPECT_EQ(utf16Length(row(book, 6).content->text()), 60) << "a short chapter shows half of itself";
+}
+
+TEST(ChapterPreviewTest, TwoHundredCharactersAtMostAndNeverMoreThanHalfOrHalfACharacter) {
+    struct Case {
+        std::string text;
+        int32_t units;
+    };
+    const std::string clef = "\xF0\x9D\x84\x9E"; // two UTF-16 units
+    const Case cases[] = {
+        {std::string(1000, 'a'), 200},
+        {std::string(400, 'a'), 200},
+        {std::string(399, 'a'), 199},
+        {std::string(150, 'a'), 75},
+        {"a", 0},
+        {"", 0},
+        {"ab" + clef + "cd", 2},
+        {std::string(199, 'a') + clef + std::string(300, 'b'), 199},
+    };
+    for (const Case& c : cases) {
+        const std::string preview = ChapterPreview::of(c.text);
+        EXPECT_EQ(utf16Length(preview), c.units) << c.text.size();
+        EXPECT_EQ(c.text.compare(0, preview.size(), preview), 0);
+    }
+}
+
+TEST_F(UIReadRowsTest, AnUnlockButtonAsksForThePreviousChaptersOrOpensTheUnlockDialog) {
+    const auto book = makeBook(4, {900, 900, 900, 900, 900});
+    openAndSettle(book);
+    PointerEvent click;
+    Tool::GetTouch(row(book, 5).btn_unlock.get(), true)->end(click);
+    step();
+    const UIAlert* alert = UIManager::GetWindow<UIAlert>();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->content->text(), "Please unlock the previous chapters first");
+    UIManager::CloseUI<UIAlert>();
+
+    Tool::GetTouch(row(book, 4).btn_unlock.get(), true)->end(click);
+    const UIUnlock* dialog = UIManager::GetWindow<UIUnlock>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->chapter, book->chapters[3]);
+    EXPECT_EQ(dialog->fly_to_icon.get(), reader->fly_to_icon.get());
+    EXPECT_EQ(dialog->money_text.get(), reader->money_text.get());
+}
+
+// A locked chapter without a text has no row, so it can never be unlocked,
+// and every chapter after it stays behind it.
+TEST_F(UIReadRowsTest, ALockedChapterWithoutTextHoldsBackTheChaptersAfterIt) {
+    const auto book = makeBook(5, {900, 900, 900, 0, 900});
+    openAndSettle(book);
+    EXPECT_FALSE(book->chapters[3]->chapterKitInRead);
+    EXPECT_TRUE(GameData::haveLockBefore(*book->chapters[4]));
+}
+
+} // namespace
