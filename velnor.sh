@@ -55,6 +55,11 @@ lint() {
     # Layers: includes and CMake's link graph against the README's table.
     configure build/lint --graphviz=build/lint/graph/deps.dot -DVELNOR_BUILD_TESTS=OFF -DVELNOR_BUILD_BENCH=OFF
     python3 scripts/check_layers.py . build/lint/graph/deps.dot >&2 || bad=1
+    # The web build's C++ library (emscripten's) has no std::ranges algorithms or views.
+    if git grep -nE 'std::(ranges|views)::' -- '*.cpp' '*.h' ':!tests' ':!fuzz' ':!bench' >&2; then
+        echo "velnor.sh: the web build's C++ library lacks std::ranges; use the iterator algorithms" >&2
+        bad=1
+    fi
     return $bad
 }
 

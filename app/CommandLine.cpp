@@ -26,7 +26,7 @@ std::optional<StoreMode> parseStoreMode(std::string_view text) {
     const std::string_view code = text.substr(fail.size());
     const std::string_view digits = code.starts_with('-') ? code.substr(1) : code;
     if (digits.empty() || digits.size() > 9 ||
-        !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; }))
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     return StoreMode{Answer::Fail, std::string(code)};
 }

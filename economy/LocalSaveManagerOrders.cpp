@@ -16,7 +16,7 @@ bool LocalSaveManager::isOrderCredited(std::string_view orderNumber) {
     const auto orders = userData->find(creditedOrdersKey);
     if (orders == userData->end() || !orders->is_array())
         return false;
-    return std::ranges::any_of(*orders, [orderNumber](const Document& order) {
+    return std::any_of(orders->begin(), orders->end(), [orderNumber](const Document& order) {
         return order.is_string() && order.get_ref<const std::string&>() == orderNumber;
     });
 }

@@ -51,13 +51,14 @@ void PayManager::InitSkuList() {
 }
 
 std::shared_ptr<ShopItem> PayManager::getShopItemById(int32_t id) {
-    const auto found = std::ranges::find_if(shopItemList, [id](const auto& item) { return item->id == id; });
+    const auto found = std::find_if(shopItemList.begin(), shopItemList.end(),
+                                    [id](const auto& item) { return item->id == id; });
     return found == shopItemList.end() ? nullptr : *found;
 }
 
 std::shared_ptr<ShopItem> PayManager::getShopItemByItemId(std::string_view itemId) {
-    const auto found =
-        std::ranges::find_if(shopItemList, [itemId](const auto& item) { return item->itemId == itemId; });
+    const auto found = std::find_if(shopItemList.begin(), shopItemList.end(),
+                                    [itemId](const auto& item) { return item->itemId == itemId; });
     return found == shopItemList.end() ? nullptr : *found;
 }
 

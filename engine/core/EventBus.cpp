@@ -54,7 +54,8 @@ void EventBus::addListener(int id, const Listener& listener) {
     }
     std::lock_guard lock(m_mutex);
     std::shared_ptr<const ListenerList>& list = m_lists[id];
-    if (list && std::ranges::any_of(*list, [&](const auto& entry) { return entry->listener == listener; }))
+    if (list && std::any_of(list->begin(), list->end(),
+                            [&](const auto& entry) { return entry->listener == listener; }))
         return;
     auto next = list ? std::make_shared<ListenerList>(*list) : std::make_shared<ListenerList>();
     next->push_back(std::make_shared<Entry>(listener));
@@ -67,7 +68,8 @@ void EventBus::removeListener(int id, const Listener& listener) {
     if (found == m_lists.end())
         return;
     const ListenerList& list = *found->second;
-    auto entry = std::ranges::find_if(list, [&](const auto& e) { return e->listener == listener; });
+    auto entry =
+        std::find_if(list.begin(), list.end(), [&](const auto& e) { return e->listener == listener; });
     if (entry == list.end())
         return;
     (*entry)->removed.store(true, std::memory_order_release);
@@ -77,7 +79,8 @@ void EventBus::removeListener(int id, const Listener& listener) {
     }
     auto next = std::make_shared<ListenerList>();
     next->reserve(list.size() - 1);
-    std::ranges::copy_if(list, std::back_inserter(*next), [&](const auto& e) { return e != *entry; });
+    std::copy_if(list.begin(), list.end(), std::back_inserter(*next),
+                 [&](const auto& e) { return e != *entry; });
     found->second = std::move(next);
 }
 
@@ -90,7 +93,7 @@ void EventBus::removeAll(const void* owner) {
     std::lock_guard lock(m_mutex);
     for (auto it = m_lists.begin(); it != m_lists.end();) {
         const ListenerList& list = *it->second;
-        if (std::ranges::none_of(list, ownedBy)) {
+        if (std::none_of(list.begin(), list.end(), ownedBy)) {
             ++it;
             continue;
         }

@@ -18,7 +18,8 @@ void EventTrigger::addListener(EventTriggerType type, Hook<PointerEvent&>::Funct
 }
 
 bool EventTrigger::hasEntry(EventTriggerType type) const {
-    return std::ranges::any_of(m_triggers, [type](const Entry& entry) { return entry.eventID == type; });
+    return std::any_of(m_triggers.begin(), m_triggers.end(),
+                       [type](const Entry& entry) { return entry.eventID == type; });
 }
 
 bool EventTrigger::takesPointerEvent(const std::type_info& handler) const {

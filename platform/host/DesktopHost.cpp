@@ -16,7 +16,7 @@ constexpr std::array<std::string_view, 8> s_phoneOnlyMethods = {
     "setNotifySetting", "SystemShareUrl", "FBShareUrl",   "getClipContent"};
 
 bool isOneOf(std::string_view method, std::span<const std::string_view> methods) {
-    return std::ranges::find(methods, method) != methods.end();
+    return std::find(methods.begin(), methods.end(), method) != methods.end();
 }
 
 } // namespace
@@ -78,7 +78,7 @@ void DesktopHost::sendDueAnswers() {
     const double now = m_engine.clock().unscaledTime;
     // A small tolerance keeps a delay of whole ticks from slipping a tick through rounding.
     const auto due = [now](double at) { return at <= now + 1e-9; };
-    const auto count = std::ranges::count_if(m_dueAnswers, due);
+    const auto count = std::count_if(m_dueAnswers.begin(), m_dueAnswers.end(), due);
     std::erase_if(m_dueAnswers, due);
     for (auto i = 0; i < count; ++i)
         m_engine.messages().send("NativeReceiver", "device", deviceRecord());

@@ -7,8 +7,8 @@
 namespace {
 
 bool isLetters(std::string_view text) {
-    return !text.empty() &&
-           std::ranges::all_of(text, [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
 }
 
 std::string withCase(std::string_view text, int (*convert)(int)) {

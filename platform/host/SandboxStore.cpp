@@ -88,7 +88,7 @@ void SandboxStore::GooglePay(const std::string& productId, const std::string& or
         m_answer("GooglePayError", "");
         return;
     }
-    if (std::ranges::any_of(m_state.orders(), [&](const StoreOrder& order) {
+    if (std::any_of(m_state.orders().begin(), m_state.orders().end(), [&](const StoreOrder& order) {
             const auto receipt = nlohmann::json::parse(order.receipt, nullptr, false);
             return receipt.is_object() && receipt.value("productId", "") == productId;
         })) {
@@ -141,7 +141,8 @@ const StoreKey* SandboxStore::key() {
 }
 
 SandboxStore::Product SandboxStore::productOf(const std::string& productId) const {
-    const auto found = std::ranges::find(m_products, productId, &Product::productId);
+    const auto found = std::find_if(m_products.begin(), m_products.end(),
+                                    [&](const Product& product) { return product.productId == productId; });
     return found == m_products.end() ? Product{productId, productId, ""} : *found;
 }
 

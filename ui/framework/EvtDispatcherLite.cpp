@@ -10,7 +10,8 @@ void EvtDispatcherLite::Remove(EvtType type, const Handler& handler) {
     const auto list = m_handlers.find(static_cast<int32_t>(type));
     if (list == m_handlers.end())
         return;
-    if (const auto entry = std::ranges::find(list->second, handler); entry != list->second.end())
+    if (const auto entry = std::find(list->second.begin(), list->second.end(), handler);
+        entry != list->second.end())
         list->second.erase(entry);
 }
 

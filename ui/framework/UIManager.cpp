@@ -38,8 +38,9 @@ void forgetDestroyed(std::vector<Ref<UIWindow>>& windows) {
 UIWindow* revive(std::type_index windowType) {
     forgetDestroyed(UIManager::s_lisCacheWindows);
     auto& cache = UIManager::s_lisCacheWindows;
-    const auto kept = std::ranges::find_if(
-        cache, [&](const Ref<UIWindow>& window) { return isOfClass(window, windowType); });
+    const auto kept = std::find_if(cache.begin(), cache.end(), [&](const Ref<UIWindow>& window) {
+        return isOfClass(window, windowType);
+    });
     if (kept == cache.end())
         return nullptr;
     UIWindow* window = kept->get();
@@ -82,7 +83,7 @@ std::vector<int> drawPlace(const Node* node) {
     std::vector<int> place;
     for (; node; node = node->parent())
         place.push_back(node->siblingIndex());
-    std::ranges::reverse(place);
+    std::reverse(place.begin(), place.end());
     return place;
 }
 
@@ -94,7 +95,8 @@ std::vector<Ref<UIWindow>> UIManager::TopmostFirst() {
     for (const Ref<UIWindow>& window : s_lisWindows)
         if (window->node()->activeInHierarchy())
             shown.emplace_back(drawPlace(window->node()), window.get());
-    std::ranges::stable_sort(shown, [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<Ref<UIWindow>> windows;
     for (const auto& [place, window] : shown)
         windows.emplace_back(window);
@@ -129,8 +131,9 @@ UIWindow* UIManager::OpenUI(std::string_view windowClass, const Args& paramArr, 
 
 UIWindow* UIManager::GetWindow(std::type_index windowType) {
     forgetDestroyed(s_lisWindows);
-    const auto open = std::ranges::find_if(
-        s_lisWindows, [&](const Ref<UIWindow>& window) { return isOfClass(window, windowType); });
+    const auto open =
+        std::find_if(s_lisWindows.begin(), s_lisWindows.end(),
+                     [&](const Ref<UIWindow>& window) { return isOfClass(window, windowType); });
     return open == s_lisWindows.end() ? nullptr : open->get();
 }
 
@@ -146,8 +149,8 @@ void UIManager::CloseUI(std::type_index windowType) {
         return;
     }
     forgetDestroyed(s_lisCacheWindows);
-    if (std::ranges::none_of(s_lisCacheWindows,
-                             [&](const Ref<UIWindow>& kept) { return isOfClass(kept, windowType); }))
+    if (std::none_of(s_lisCacheWindows.begin(), s_lisCacheWindows.end(),
+                     [&](const Ref<UIWindow>& kept) { return isOfClass(kept, windowType); }))
         s_lisCacheWindows.push_back(window);
     window->node()->setActive(false);
 }
