@@ -6,6 +6,7 @@
 #include "app/ScriptPlayer.h"
 #include "app/TestScenes.h"
 #include "economy/NetworkTime.h"
+#include "economy/ReadingStatsFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameDriver.h"
 #include "engine/core/Log.h"
@@ -249,6 +250,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     Preferences::setCurrent(&preferences.value());
+    // Statistics are not worth refusing to start for: one that cannot be read is an error line.
+    auto readingStats = ReadingStatsFile::open(options.dataDir / ReadingStatsFile::fileName);
+    if (readingStats.ok())
+        ReadingStatsFile::setCurrent(&readingStats.value());
     Resources::setRoots(assetRoots(options));
     if (options.ntpServer)
         NetworkTime::GetInstance().setServerOverride(options.ntpServer);
@@ -270,6 +275,9 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }
+    if (readingStats.ok())
+        (void)readingStats.value().flush(Clock::nowUnixMillis()); // a failure is an error line
+    ReadingStatsFile::setCurrent(nullptr);
     Preferences::setCurrent(nullptr);
     EngineLog::closeFile();
     return status;

@@ -1,5 +1,7 @@
 #include "engine/device/DurableFile.h"
 
+#include "engine/device/Clock.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -170,6 +172,26 @@ DeviceStatus syncFolder(const std::filesystem::path& folder) {
         return failure("flush the folder", folder);
     }
     return {};
+}
+
+std::string moveAside(const std::filesystem::path& file) {
+    std::filesystem::path base = file;
+    base += fmt::format(".damaged-{}", Clock::nowUnixMillis() / 1000);
+    std::filesystem::path aside = base;
+    std::error_code error;
+    for (int number = 2; std::filesystem::exists(aside, error); ++number) {
+        aside = base;
+        aside += fmt::format("-{}", number);
+    }
+    std::filesystem::rename(file, aside, error);
+    if (error) {
+        return fmt::format("could not move it aside ({}), so the next change replaces it", error.message());
+    }
+    const DeviceStatus synced = syncFolder(aside.parent_path());
+    if (!synced.ok()) {
+        return fmt::format("moved it to {} ({})", aside.string(), synced.error().message);
+    }
+    return fmt::format("moved it to {}", aside.string());
 }
 
 } // namespace DurableFile

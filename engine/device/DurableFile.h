@@ -28,6 +28,11 @@ DeviceResult<std::optional<std::string>> read(const std::filesystem::path& file,
 // one is removed, so a link planted in its place is never followed.
 DeviceStatus replace(const std::filesystem::path& file, std::string_view bytes);
 
+// Moves a damaged file out of the way, to "<name>.damaged-<unix time>" (never
+// over another file), and says what happened, for the caller's error line:
+// "moved it to ..." or why it could not.
+std::string moveAside(const std::filesystem::path& file);
+
 // What a file type is called in error lines: "a folder", "a FIFO", ...
 std::string_view describeType(unsigned mode);
 

@@ -1,12 +1,10 @@
 #include "engine/device/Preferences.h"
 
 #include "engine/core/Log.h"
-#include "engine/device/Clock.h"
 #include "engine/device/DurableFile.h"
 #include "engine/device/Utf8.h"
 
 #include <fmt/format.h>
-#include <system_error>
 
 namespace {
 
@@ -73,34 +71,6 @@ std::string serialise(const nlohmann::json& values) {
     return out;
 }
 
-std::filesystem::path asideName(const std::filesystem::path& file) {
-    std::filesystem::path base = file;
-    base += fmt::format(".damaged-{}", Clock::nowUnixMillis() / 1000);
-    std::filesystem::path candidate = base;
-    std::error_code error;
-    for (int number = 2; std::filesystem::exists(candidate, error); ++number) {
-        candidate = base;
-        candidate += fmt::format("-{}", number);
-    }
-    return candidate;
-}
-
-// Moves a damaged file out of the way, never over another file, and says what
-// happened for the error line.
-std::string moveAside(const std::filesystem::path& file) {
-    const std::filesystem::path aside = asideName(file);
-    std::error_code error;
-    std::filesystem::rename(file, aside, error);
-    if (error) {
-        return fmt::format("could not move it aside ({}), so the next change replaces it", error.message());
-    }
-    const DeviceStatus synced = DurableFile::syncFolder(aside.parent_path());
-    if (!synced.ok()) {
-        return fmt::format("moved it to {} ({})", aside.string(), synced.error().message);
-    }
-    return fmt::format("moved it to {}", aside.string());
-}
-
 } // namespace
 
 DeviceResult<Preferences> Preferences::open(std::filesystem::path file) {
@@ -125,7 +95,7 @@ DeviceResult<Preferences> Preferences::load(std::filesystem::path file, OnDamage
         return DeviceError{fmt::format("the file {} is damaged ({})", file.string(), problem)};
     } else if (!problem.empty()) {
         Debug::LogError(fmt::format("Preferences: the file {} is damaged ({}); {} and started an empty store",
-                                    file.string(), problem, moveAside(file)));
+                                    file.string(), problem, DurableFile::moveAside(file)));
         return Preferences(std::move(file), nlohmann::json::object());
     }
     return Preferences(std::move(file), std::move(parsed));

@@ -1,0 +1,60 @@
+#include "economy/ReadingRecorder.h"
+
+#include "economy/ReadingStatsFile.h"
+#include "engine/device/Clock.h"
+
+#include <algorithm>
+
+ReadingRecorder::ReadingRecorder(int32_t bookId)
+    : m_bookId(bookId) {}
+
+ReadingRecorder::~ReadingRecorder() {
+    stop(Clock::nowUnixMillis());
+}
+
+void ReadingRecorder::countSinceLastMove(int64_t nowMillis) {
+    ReadingStatsFile* file = ReadingStatsFile::instance();
+    if (!m_reading || !file || nowMillis <= m_lastMoveMillis)
+        return;
+    file->edit().addTime(m_bookId, m_lastMoveMillis, std::min(nowMillis, m_lastMoveMillis + idleCapMillis));
+}
+
+void ReadingRecorder::moved(int64_t nowMillis, int64_t wordsPassed) {
+    countSinceLastMove(nowMillis);
+    m_reading = true;
+    m_lastMoveMillis = nowMillis;
+    if (ReadingStatsFile* file = ReadingStatsFile::instance()) {
+        if (wordsPassed > 0)
+            file->edit().addWords(m_bookId, nowMillis, wordsPassed);
+        file->writeIfDue(nowMillis);
+    }
+}
+
+void ReadingRecorder::finishedChapter(int32_t chapterId, int64_t nowMillis) {
+    if (ReadingStatsFile* file = ReadingStatsFile::instance())
+        file->edit().finishChapter(m_bookId, chapterId, nowMillis);
+}
+
+void ReadingRecorder::stop(int64_t nowMillis) {
+    countSinceLastMove(nowMillis);
+    m_reading = false;
+    if (ReadingStatsFile* file = ReadingStatsFile::instance())
+        (void)file->flush(nowMillis); // a failure is logged and the changes wait for the next write
+}
+
+int64_t wordsBetween(std::string_view text, int64_t fromUnit, int64_t toUnit) {
+    int64_t words = 0;
+    int64_t unit = 0;
+    bool inWord = false;
+    for (size_t i = 0; i < text.size() && unit < toUnit;) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const bool blank = lead == ' ' || lead == '\n' || lead == '\t' || lead == '\r';
+        if (!blank && !inWord && unit >= fromUnit)
+            ++words;
+        inWord = !blank;
+        unit += length == 4 ? 2 : 1;
+        i += length;
+    }
+    return words;
+}
