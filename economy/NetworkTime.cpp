@@ -5,6 +5,16 @@
 
 #include <thread>
 
+namespace {
+
+int64_t steadyNowMillis() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
 NetworkTime& NetworkTime::GetInstance() {
     NetworkTime* existing = instance.load(std::memory_order_acquire);
     if (!existing) {
@@ -44,13 +54,18 @@ TimeReading NetworkTime::fetch() {
 
 TimeReading NetworkTime::fetch(const SntpClient::Server& server) {
     const DeviceResult<int64_t> utc = SntpClient::requestUnixMillis(server);
+    const int64_t deviceMillis = Clock::nowUnixMillis();
     if (!utc.ok()) {
-        return {Clock::localNow(), TimeSource::Fallback};
+        return {Clock::localTimeAt(deviceMillis), TimeSource::Fallback};
     }
-    const LocalDateTime local = Clock::localTimeAt(utc.value());
+    const int64_t steadyMillis = steadyNowMillis();
     std::lock_guard lock(m_mutex);
-    m_initTime = local;
-    return {local, TimeSource::Network};
+    if (!TimePlausibility::plausible(utc.value(), deviceMillis, m_lastTaken, steadyMillis)) {
+        return {Clock::localTimeAt(deviceMillis), TimeSource::Fallback};
+    }
+    m_lastTaken = TimePlausibility::Anchor{.unixMillis = utc.value(), .steadyMillis = steadyMillis};
+    m_initTime = Clock::localTimeAt(utc.value());
+    return {m_initTime, TimeSource::Network};
 }
 
 std::string NetworkTime::serverHost() const {
@@ -79,6 +94,11 @@ void NetworkTime::setReceiveTimeout(std::chrono::milliseconds timeout) {
 LocalDateTime NetworkTime::initTime() const {
     std::lock_guard lock(m_mutex);
     return m_initTime;
+}
+
+void NetworkTime::forgetTakenTime() {
+    std::lock_guard lock(m_mutex);
+    m_lastTaken.reset();
 }
 
 SntpClient::Server NetworkTime::server() const {

@@ -2,6 +2,7 @@
 
 #include "economy/EconomySettings.h"
 #include "economy/SntpClient.h"
+#include "economy/TimePlausibility.h"
 #include "engine/device/LocalDateTime.h"
 
 #include <atomic>
@@ -20,8 +21,9 @@ struct TimeReading {
 };
 
 // The current local time from one NTP server, asked on a thread of its own per
-// request. Any failure gives the device's own local time instead, and the
-// callback is called exactly once per request, on the request's thread.
+// request. Any failure, and a reply that TimePlausibility refuses, gives the
+// device's own local time instead, and the callback is called exactly once per
+// request, on the request's thread.
 class NetworkTime {
 public:
     using Callback = std::function<void(const LocalDateTime&)>;
@@ -52,6 +54,8 @@ public:
 
     // The last time obtained from a server.
     LocalDateTime initTime() const;
+    // Forgets the last time taken, as a new run starts without one.
+    void forgetTakenTime();
 
 private:
     NetworkTime() = default;
@@ -70,5 +74,6 @@ private:
     uint16_t m_port = SntpClient::defaultPort;
     std::chrono::milliseconds m_receiveTimeout = SntpClient::defaultReceiveTimeout;
     LocalDateTime m_initTime;
+    std::optional<TimePlausibility::Anchor> m_lastTaken;
     Callback _callback;
 };

@@ -19,6 +19,10 @@ namespace {
 // Seconds from 1900-01-01 to 1970-01-01, both UTC.
 constexpr int64_t ntpToUnixSeconds = 2'208'988'800;
 
+// The length of one NTP era, in seconds.
+constexpr uint64_t eraSeconds = uint64_t{1} << 32;
+constexpr uint32_t eraZeroBit = 0x8000'0000u;
+
 constexpr size_t stratumOffset = 1;
 constexpr size_t originateOffset = 24;
 constexpr size_t transmitSecondsOffset = 40;
@@ -162,7 +166,8 @@ std::optional<std::string> replyProblem(const Packet& request, const Packet& rep
 }
 
 int64_t transmitUnixMillis(const Packet& reply) {
-    const uint64_t seconds = bigEndian32(reply, transmitSecondsOffset);
+    const uint32_t onWire = bigEndian32(reply, transmitSecondsOffset);
+    const uint64_t seconds = (onWire & eraZeroBit) ? onWire : onWire + eraSeconds;
     const uint64_t fraction = bigEndian32(reply, transmitFractionOffset);
     const int64_t ntpMillis = static_cast<int64_t>(seconds * 1000 + ((fraction * 1000) >> 32));
     return ntpMillis - ntpToUnixSeconds * 1000;

@@ -35,9 +35,11 @@ Packet requestPacket(uint64_t transmitTimestamp);
 // and an originate timestamp equal to the request's transmit timestamp.
 std::optional<std::string> replyProblem(const Packet& request, const Packet& reply);
 
-// The transmit timestamp of a reply (seconds since 1900-01-01 00:00:00 UTC and
-// a fraction in units of 2^-32 s, both big-endian), as UTC milliseconds since
-// the Unix epoch; the fraction is cut to whole milliseconds.
+// The transmit timestamp of a reply (seconds and a fraction in units of
+// 2^-32 s, both big-endian), as UTC milliseconds since the Unix epoch; the
+// fraction is cut to whole milliseconds. Seconds with the high bit set count
+// from 1900-01-01 00:00:00 UTC (1968 to 2036), those with it clear from the
+// era that begins 2036-02-07 06:28:16 UTC (2036 to 2104).
 int64_t transmitUnixMillis(const Packet& reply);
 
 // Resolves the host with the system resolver, sends the request to its first

@@ -51,17 +51,21 @@ void TimeTaskManager::updateTime(const LocalDateTime& now) {
     stopCountdown();
     Debug::Log(fmt::format("网络时间={}", TimeUtil::format(now)));
     int64_t last = LocalSaveManager::getLastTakeFreeTicketTime();
-    if (last != 0) {
-        const int32_t days = TimeUtil::DaysDiff(TimeUtil::SecondToDateTime(last), now);
-        if (days < 0) {
-            return;
-        }
-        if (days > 0) {
-            UserData::addTakeFreeMoney(IGlobal::freeTicketPerDay);
-            EventBus::instance().send(MyEvent::CHANGE_MONEY);
-            last = TimeUtil::DateTimeToSecond(TimeUtil::midnightAfter(now, 0));
-            LocalSaveManager::saveTakeFreeTicketTime(last);
-        }
+    const int64_t today = TimeUtil::DateTimeToSecond(TimeUtil::midnightAfter(now, 0));
+    // A grant day past the next midnight came from a clock that was wrong then
+    // or is wrong now; either way it must not hold the grants back until then.
+    if (last > TimeUtil::DateTimeToSecond(TimeUtil::midnightAfter(now, 1))) {
+        Debug::LogError(fmt::format("TimeTaskManager: the last grant day {} lies after the next midnight; "
+                                    "counting from today",
+                                    TimeUtil::format(TimeUtil::SecondToDateTime(last))));
+        last = today;
+        LocalSaveManager::saveTakeFreeTicketTime(last);
+    }
+    if (last != 0 && TimeUtil::DaysDiff(TimeUtil::SecondToDateTime(last), now) > 0) {
+        UserData::addTakeFreeMoney(IGlobal::freeTicketPerDay);
+        EventBus::instance().send(MyEvent::CHANGE_MONEY);
+        last = today;
+        LocalSaveManager::saveTakeFreeTicketTime(last);
     }
     nextTime = nextGrantMidnight(now, last);
     Debug::Log(fmt::format("下次领奖时间是{}", TimeUtil::format(nextTime)));

@@ -14,8 +14,16 @@ using namespace std::chrono_literals;
 
 // 2024-01-15 12:00:00 UTC on the NTP scale, which counts from 1900.
 constexpr uint32_t noonSeconds = 1'705'320'000u + 2'208'988'800u;
-// The device clock, 2024-03-01 10:20:30.400 UTC, which every fallback gives.
-constexpr int64_t deviceMillis = 1'709'288'430'400;
+// The device clock, 2024-01-15 10:20:30.400 UTC, which every fallback gives.
+constexpr int64_t deviceMillis = 1'705'314'030'400;
+constexpr int64_t dayMillis = 24 * 3600 * 1000;
+constexpr uint64_t unixToNtpSeconds = 2'208'988'800u;
+
+// A Unix time in whole seconds as the seconds of an NTP timestamp, which wrap
+// at the end of each era.
+constexpr uint32_t ntpSeconds(int64_t unixSeconds) {
+    return static_cast<uint32_t>(static_cast<uint64_t>(unixSeconds) + unixToNtpSeconds);
+}
 
 class NetworkTimeTest : public testing::Test {
 protected:
@@ -23,8 +31,10 @@ protected:
         ASSERT_TRUE(Clock::setTimeZone("Etc/GMT-8")); // UTC+8
         Clock::setFixedNow(deviceMillis);
         client().setReceiveTimeout(300ms);
+        client().forgetTakenTime();
     }
     void TearDown() override {
+        client().forgetTakenTime();
         client().setServerOverride(std::nullopt);
         client().setPort(SntpClient::defaultPort);
         client().setReceiveTimeout(SntpClient::defaultReceiveTimeout);
@@ -110,6 +120,63 @@ TEST_F(NetworkTimeTest, RepliesThatAreNoAnswerToTheRequestGiveTheDeviceClock) {
                              [](SntpResponder::Packet& p) { p[0] = 0x5C; });
     useServer("127.0.0.1", leap.port());
     EXPECT_EQ(client().fetch().source, TimeSource::Network);
+}
+
+// Each reply answers the request correctly; only its time is in question.
+TEST_F(NetworkTimeTest, TimesThatMakeNoSenseNextToTheDeviceClockGiveTheDeviceClock) {
+    struct Case {
+        const char* name;
+        int64_t deviceMillis;
+        uint32_t seconds;
+        std::optional<const char*> local; // none: the device clock is given
+    };
+    // 2036-02-08 00:00:00 UTC, a day into the second NTP era.
+    constexpr int64_t afterRollover = 2'086'041'600;
+    const Case cases[] = {
+        {"the last second of the first era, 2036-02-07", deviceMillis, 0xFFFF'FFFFu, std::nullopt},
+        {"1970", deviceMillis, ntpSeconds(0), std::nullopt},
+        {"a second after 1900 reads as 2036", deviceMillis, 1, std::nullopt},
+        {"31 days ahead", deviceMillis, ntpSeconds(deviceMillis / 1000 + 31 * 86400), std::nullopt},
+        {"31 days behind", deviceMillis, ntpSeconds(deviceMillis / 1000 - 31 * 86400), std::nullopt},
+        {"29 days ahead", deviceMillis, ntpSeconds(deviceMillis / 1000 + 29 * 86400),
+         "2024-02-13 18:20:30.000"},
+        {"a day after the era rollover", afterRollover * 1000, ntpSeconds(afterRollover),
+         "2036-02-08 08:00:00.000"},
+        {"the rollover's first second", afterRollover * 1000, 1, "2036-02-07 14:28:17.000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client().forgetTakenTime();
+        Clock::setFixedNow(c.deviceMillis);
+        const SntpResponder server(SntpResponder::Reply::Time, c.seconds);
+        useServer("127.0.0.1", server.port());
+
+        const TimeReading reading = client().fetch();
+
+        if (c.local) {
+            EXPECT_EQ(reading.source, TimeSource::Network);
+            EXPECT_EQ(TimeUtil::format(reading.time), *c.local);
+        } else {
+            EXPECT_EQ(reading.source, TimeSource::Fallback);
+            EXPECT_EQ(reading.time, Clock::localTimeAt(c.deviceMillis));
+        }
+    }
+}
+
+// A clock moved far while the app runs does not make the server's time look
+// wrong: it is measured against the last time taken, carried forward.
+TEST_F(NetworkTimeTest, TheLastTimeTakenVouchesForTheNextWhenTheClockWasMoved) {
+    const SntpResponder first(SntpResponder::Reply::Time, ntpSeconds(deviceMillis / 1000));
+    useServer("127.0.0.1", first.port());
+    ASSERT_EQ(client().fetch().source, TimeSource::Network);
+
+    Clock::setFixedNow(deviceMillis + 60 * dayMillis);
+    const SntpResponder later(SntpResponder::Reply::Time, ntpSeconds(deviceMillis / 1000 + 1));
+    useServer("127.0.0.1", later.port());
+    EXPECT_EQ(client().fetch().source, TimeSource::Network);
+
+    client().forgetTakenTime();
+    EXPECT_EQ(client().fetch().source, TimeSource::Fallback);
 }
 
 TEST_F(NetworkTimeTest, AnyFailureGivesTheDeviceClock) {

@@ -95,7 +95,7 @@ TEST_F(TimeTaskManagerTest, DayCheckAtStart) {
         std::optional<LocalDateTime> lastGrantDay;
         LocalDateTime now;
         bool grants;
-        std::optional<int64_t> firstTimerValue;
+        int64_t firstTimerValue;
     };
     const LocalDateTime today = at(2024, 1, 15);
     const Case cases[] = {
@@ -105,8 +105,6 @@ TEST_F(TimeTaskManagerTest, DayCheckAtStart) {
         {"last grant today", "Etc/GMT-8", today, at(2024, 1, 15, 9), false, 15 * 3600 - 1},
         {"last grant five days ago", "Etc/GMT-8", at(2024, 1, 10), at(2024, 1, 15, 9), true, 15 * 3600 - 1},
         {"first start at exactly midnight", "Etc/GMT-8", std::nullopt, today, false, 24 * 3600 - 1},
-        {"clock a whole day before the last grant", "Etc/GMT-8", at(2024, 1, 17), at(2024, 1, 15, 9), false,
-         std::nullopt},
         // Summer time begins at 02:00 that day: midnight is 22 real hours after 01:00.
         {"day of a clock change", "Europe/Berlin", at(2024, 3, 30), at(2024, 3, 31, 1), true, 22 * 3600 - 1},
     };
@@ -130,15 +128,39 @@ TEST_F(TimeTaskManagerTest, DayCheckAtStart) {
             c.grants ? TimeUtil::DateTimeToSecond(TimeUtil::midnightAfter(c.now, 0))
                      : (c.lastGrantDay ? TimeUtil::DateTimeToSecond(*c.lastGrantDay) : 0);
         EXPECT_EQ(LocalSaveManager::getLastTakeFreeTicketTime(), expectedGrantDay);
-        if (c.firstTimerValue) {
-            EXPECT_EQ(timerValues(countdown), std::vector<int64_t>{*c.firstTimerValue});
-            EXPECT_TRUE(m_log.contains(LogLevel::Info, fmt::format("还需要等{}秒", *c.firstTimerValue + 1)));
-            EXPECT_TRUE(m_log.contains(
-                LogLevel::Info, "下次领奖时间是" + TimeUtil::format(TimeUtil::midnightAfter(c.now, 1))));
-        } else {
-            stepSeconds(2);
-            EXPECT_EQ(countdown.count(), 0u);
-        }
+        EXPECT_EQ(timerValues(countdown), std::vector<int64_t>{c.firstTimerValue});
+        EXPECT_TRUE(m_log.contains(LogLevel::Info, fmt::format("还需要等{}秒", c.firstTimerValue + 1)));
+        EXPECT_TRUE(m_log.contains(LogLevel::Info,
+                                   "下次领奖时间是" + TimeUtil::format(TimeUtil::midnightAfter(c.now, 1))));
+    }
+}
+
+// A grant day stored from a server or a clock that was wrong would otherwise
+// stop the free tickets until that day.
+TEST_F(TimeTaskManagerTest, GrantDayPastTheNextMidnightDoesNotHoldTheGrantsBack) {
+    struct Case {
+        const char* name;
+        LocalDateTime lastGrantDay;
+    };
+    const Case cases[] = {
+        {"the day of a reply dated 2036-02-07", at(2036, 2, 7)},
+        {"the day after tomorrow", at(2024, 1, 17)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(store().deleteAll().ok());
+        restart();
+        recordGrantDay(c.lastGrantDay);
+        setNow(at(2024, 1, 15, 9));
+        const EventRecorder countdown(MyEvent::UPDATE_TIMER);
+        m_log.clear();
+
+        startTimer();
+
+        EXPECT_EQ(UserData::getTicket(), 0);
+        EXPECT_EQ(LocalSaveManager::getLastTakeFreeTicketTime(), TimeUtil::DateTimeToSecond(at(2024, 1, 15)));
+        EXPECT_EQ(timerValues(countdown), std::vector<int64_t>{15 * 3600 - 1});
+        EXPECT_EQ(m_log.count(LogLevel::Error), 1);
     }
 }
 

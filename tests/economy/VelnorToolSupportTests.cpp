@@ -1,6 +1,9 @@
+#include "economy/TimeUtil.h"
+#include "engine/device/Clock.h"
 #include "tests/economy/EconomyFixture.h"
 #include "tests/economy/SntpResponder.h"
 
+#include <ctime>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <map>
@@ -184,14 +187,19 @@ TEST(VelnorToolSupportTest, CommandsThatReadLeaveADamagedFolderAsItWas) {
 }
 
 TEST(VelnorToolSupportTest, NtpPrintsTheLocalTimeAndWhereItCameFrom) {
-    // 2024-01-15 12:00:00.250 UTC.
-    const SntpResponder server(SntpResponder::Reply::Time, 1'705'320'000u + 2'208'988'800u, 0x4000'0000u);
+    // Now to the whole second, and a quarter: a server's time is taken only near the device clock.
+    const int64_t nowSeconds = std::time(nullptr);
+    ASSERT_TRUE(Clock::setTimeZone("Etc/GMT-8"));
+    const std::string local = TimeUtil::format(Clock::localTimeAt(nowSeconds * 1000 + 250));
+    Clock::restoreTimeZone();
+    const SntpResponder server(SntpResponder::Reply::Time, static_cast<uint32_t>(nowSeconds + 2'208'988'800),
+                               0x4000'0000u);
 
     const ToolRun network = runTool({"ntp", "127.0.0.1", "--port", std::to_string(server.port())});
     const ToolRun fallback = runTool({"ntp", "no-such-host.invalid"});
 
     EXPECT_EQ(network.status, 0);
-    EXPECT_EQ(network.out, "2024-01-15 20:00:00.250 network\n");
+    EXPECT_EQ(network.out, local + " network\n");
     EXPECT_EQ(fallback.status, 0);
     EXPECT_THAT(fallback.out,
                 MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} fallback\n"));
