@@ -3,6 +3,7 @@
 #include "core/GameData.h"
 #include "core/MyEvent.h"
 #include "economy/LocalSaveManager.h"
+#include "economy/MoneyChange.h"
 #include "economy/UserData.h"
 #include "engine/core/EventBus.h"
 #include "engine/core/Log.h"
@@ -23,23 +24,29 @@ void ChapterAccess::applyFreeRule(int32_t bookId, Chapter& chapter) {
         chapter.needPay && LocalSaveManager::checkBookIntArrContainValue(bookId, unlockKey, chapter.id);
 }
 
-void ChapterAccess::unlockChapter(const std::shared_ptr<Chapter>& chapter) {
+bool ChapterAccess::unlockChapter(const std::shared_ptr<Chapter>& chapter) {
     if (!GameData::currentBook || !chapter) {
         Debug::LogError("ChapterAccess: unlockChapter needs a chapter of the book open in the reader");
-        return;
+        return false;
     }
-    {
-        // A kill between spending and unlocking must not lose the tickets.
-        const LocalSaveManager::WriteBatch oneWrite;
-        if (!UserData::addConsume(unlockPrice)) {
-            Debug::LogError("ChapterAccess: chapter " + std::to_string(chapter->id) +
-                            " stays locked, its price could not be spent");
-            return;
-        }
-        chapter->havePay = true;
-        LocalSaveManager::saveBookIntArrValue(GameData::currentBook->id, unlockKey, chapter->id);
+    // One write, so that a kill between spending and unlocking cannot lose the
+    // tickets; a write that fails takes both back.
+    MoneyChange unlock;
+    if (!UserData::addConsume(unlockPrice)) {
+        Debug::LogError("ChapterAccess: chapter " + std::to_string(chapter->id) +
+                        " stays locked, its price could not be spent");
+        return false;
+    }
+    chapter->havePay = true;
+    LocalSaveManager::saveBookIntArrValue(GameData::currentBook->id, unlockKey, chapter->id);
+    if (!unlock.commit()) {
+        chapter->havePay = false;
+        Debug::LogError("ChapterAccess: chapter " + std::to_string(chapter->id) +
+                        " stays locked, its unlock could not be saved");
+        return false;
     }
     EventBus::instance().send(MyEvent::UNLOCK_CHAPTER, Args{chapter});
+    return true;
 }
 
 bool GameData::haveLockBefore(const Chapter& chapter) {

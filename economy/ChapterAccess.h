@@ -20,7 +20,9 @@ public:
 
     // Pays for and unlocks a chapter of GameData::currentBook: spends the price,
     // marks the chapter paid, adds its id to the book's "unlock" list, writes
-    // the save once for both changes and publishes UNLOCK_CHAPTER. Checks neither the balance nor the
-    // chapter's state; the callers do.
-    static void unlockChapter(const std::shared_ptr<Chapter>& chapter);
+    // the save once for both changes and publishes UNLOCK_CHAPTER. False, with
+    // the chapter locked and the balance as stored, when the price cannot be
+    // spent or the write does not reach the disk. Checks neither the balance
+    // nor the chapter's state; the callers do.
+    static bool unlockChapter(const std::shared_ptr<Chapter>& chapter);
 };

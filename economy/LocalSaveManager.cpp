@@ -2,6 +2,7 @@
 
 #include "economy/CToolsAes.h"
 #include "economy/TimeUtil.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/device/Clock.h"
 #include "engine/device/JsonNesting.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <fmt/format.h>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -106,6 +108,8 @@ std::string asideKey(const Preferences& preferences) {
 
 void LocalSaveManager::loadLocalSave() {
     s_unreadable.reset();
+    s_refusing = false;
+    s_retries.clear();
     const Preferences* preferences = store();
     std::optional<std::string> stored;
     if (preferences && preferences->hasKey(saveKey)) {
@@ -138,12 +142,13 @@ std::optional<std::string> LocalSaveManager::decodeStr(std::string_view source) 
     return CToolsAes::AesDecrypt(source);
 }
 
-void LocalSaveManager::AesSave(std::string_view source) {
+bool LocalSaveManager::AesSave(std::string_view source) {
     if (!encrypt(source)) {
         Debug::LogError("LocalSaveManager: the save could not be encrypted; it was not stored");
-        return;
+        noteStored(false);
+        return false;
     }
-    storeEncrypted();
+    return storeEncrypted();
 }
 
 const std::string& LocalSaveManager::encode(const Document& document) {
@@ -167,24 +172,46 @@ bool LocalSaveManager::encrypt(std::string_view source) {
     return true;
 }
 
-void LocalSaveManager::storeEncrypted() {
+bool LocalSaveManager::storeEncrypted() {
     Preferences* preferences = store();
     if (!preferences) {
-        return;
+        noteStored(false);
+        return false;
     }
     if (s_unreadable) {
         const std::string key = asideKey(*preferences);
         // Without the copy the unreadable save would be lost, so it stays in
         // place until a later write manages to keep it.
         if (!preferences->setString(key, *s_unreadable).ok()) {
-            return;
+            noteStored(false);
+            return false;
         }
         Debug::LogWarning(fmt::format("LocalSaveManager: kept the unreadable save under \"{}\"", key));
         s_unreadable.reset();
     }
     // The store logs a failed write itself; the document stays in memory and
     // the next write stores it whole.
-    (void)preferences->setString(saveKey, s_buffers.stored);
+    const bool stored = preferences->setString(saveKey, s_buffers.stored).ok();
+    noteStored(stored);
+    return stored;
+}
+
+void LocalSaveManager::noteStored(bool stored) {
+    const bool healed = stored && s_refusing;
+    s_refusing = !stored;
+    if (!healed || s_retries.empty()) {
+        return;
+    }
+    Debug::Log("LocalSaveManager: the store takes writes again");
+    // On the next turn, so that the write that healed ends before what
+    // waited for it writes in turn.
+    for (std::function<void()>& retry : std::exchange(s_retries, {})) {
+        Engine::instance().mainThread().post(std::move(retry));
+    }
+}
+
+void LocalSaveManager::retryWhenStored(std::function<void()> retry) {
+    s_retries.push_back(std::move(retry));
 }
 
 bool LocalSaveManager::isFirstRun() {
@@ -203,11 +230,13 @@ int64_t LocalSaveManager::getIntUserData(std::string_view key, int64_t defaultVa
     return readInt(findMember(s_document, userDataKey), key, range).value_or(defaultValue);
 }
 
-void LocalSaveManager::saveIntUserData(std::string_view key, int64_t value) {
-    if (Document* userData = memberObject(s_document, userDataKey)) {
-        (*userData)[key] = value;
-        write();
+bool LocalSaveManager::saveIntUserData(std::string_view key, int64_t value) {
+    Document* userData = memberObject(s_document, userDataKey);
+    if (!userData) {
+        return false;
     }
+    (*userData)[key] = value;
+    return write();
 }
 
 int32_t LocalSaveManager::getIntSettingData(std::string_view key, int32_t defaultValue) {
@@ -215,11 +244,13 @@ int32_t LocalSaveManager::getIntSettingData(std::string_view key, int32_t defaul
         readInt(findMember(s_document, settingKey), key, int32Range).value_or(defaultValue));
 }
 
-void LocalSaveManager::saveIntSettingData(std::string_view key, int32_t value) {
-    if (Document* setting = memberObject(s_document, settingKey)) {
-        (*setting)[key] = value;
-        write();
+bool LocalSaveManager::saveIntSettingData(std::string_view key, int32_t value) {
+    Document* setting = memberObject(s_document, settingKey);
+    if (!setting) {
+        return false;
     }
+    (*setting)[key] = value;
+    return write();
 }
 
 const LocalSaveManager::Document* LocalSaveManager::queryOneBook(int32_t bookId) {
@@ -239,11 +270,13 @@ int32_t LocalSaveManager::getBookIntValue(int32_t bookId, std::string_view key, 
     return static_cast<int32_t>(readInt(queryOneBook(bookId), key, int32Range).value_or(defaultValue));
 }
 
-void LocalSaveManager::saveBookIntValue(int32_t bookId, std::string_view key, int32_t value) {
-    if (Document* entry = mutableBook(bookId)) {
-        (*entry)[key] = value;
-        write();
+bool LocalSaveManager::saveBookIntValue(int32_t bookId, std::string_view key, int32_t value) {
+    Document* entry = mutableBook(bookId);
+    if (!entry) {
+        return false;
     }
+    (*entry)[key] = value;
+    return write();
 }
 
 bool LocalSaveManager::checkBookIntArrContainValue(int32_t bookId, std::string_view key, int32_t chapterId) {
@@ -268,10 +301,10 @@ bool LocalSaveManager::checkBookIntArrContainValue(int32_t bookId, std::string_v
     return false;
 }
 
-void LocalSaveManager::saveBookIntArrValue(int32_t bookId, std::string_view key, int32_t value) {
+bool LocalSaveManager::saveBookIntArrValue(int32_t bookId, std::string_view key, int32_t value) {
     Document* entry = mutableBook(bookId);
     if (!entry) {
-        return;
+        return false;
     }
     Document& values = (*entry)[key];
     if (values.is_null()) {
@@ -281,36 +314,36 @@ void LocalSaveManager::saveBookIntArrValue(int32_t bookId, std::string_view key,
         Debug::LogError(
             fmt::format("LocalSaveManager: \"{}\" of book {} holds {}, not an array; {} was not added", key,
                         bookId, values.type_name(), value));
-        return;
+        return false;
     }
     if (!checkBookIntArrContainValue(bookId, key, value)) {
         values.push_back(value);
     }
-    write();
+    return write();
 }
 
 int64_t LocalSaveManager::getLastTakeFreeTicketTime() {
     return getIntUserData("takeFreeTicketTime", 0, {TimeUtil::minSecondCount, TimeUtil::maxSecondCount});
 }
 
-void LocalSaveManager::saveTakeFreeTicketTime(int64_t time) {
-    saveIntUserData("takeFreeTicketTime", time);
+bool LocalSaveManager::saveTakeFreeTicketTime(int64_t time) {
+    return saveIntUserData("takeFreeTicketTime", time);
 }
 
 int32_t LocalSaveManager::getThemeColor() {
     return getIntSettingData("themeColor", 0);
 }
 
-void LocalSaveManager::saveThemeColor(int32_t color) {
-    saveIntSettingData("themeColor", color);
+bool LocalSaveManager::saveThemeColor(int32_t color) {
+    return saveIntSettingData("themeColor", color);
 }
 
 int32_t LocalSaveManager::getFontSizeLevel() {
     return getIntSettingData("fontSizeLevel", 0);
 }
 
-void LocalSaveManager::saveFontSizeLevel(int32_t level) {
-    saveIntSettingData("fontSizeLevel", level);
+bool LocalSaveManager::saveFontSizeLevel(int32_t level) {
+    return saveIntSettingData("fontSizeLevel", level);
 }
 
 std::string LocalSaveManager::serialise(const Document& document) {
@@ -342,22 +375,28 @@ LocalSaveManager::WriteBatch::WriteBatch() {
 }
 
 LocalSaveManager::WriteBatch::~WriteBatch() {
-    if (--s_batchDepth == 0 && s_writeHeldBack) {
-        s_writeHeldBack = false;
-        write();
-    }
+    (void)commit();
 }
 
-void LocalSaveManager::write() {
+bool LocalSaveManager::WriteBatch::commit() {
+    if (!std::exchange(m_open, false) || --s_batchDepth > 0 || !s_writeHeldBack) {
+        return true;
+    }
+    s_writeHeldBack = false;
+    return write();
+}
+
+bool LocalSaveManager::write() {
     if (s_batchDepth > 0) {
         s_writeHeldBack = true;
-        return;
+        return true;
     }
     if (encode(s_document).empty()) {
         Debug::LogError("LocalSaveManager: the save could not be encrypted; it was not stored");
-        return;
+        noteStored(false);
+        return false;
     }
-    storeEncrypted();
+    return storeEncrypted();
 }
 
 LocalSaveManager::Document* LocalSaveManager::mutableBook(int32_t bookId) {

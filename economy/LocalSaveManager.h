@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The save document: everything the user owns or has chosen, one JSON object
 // kept in memory for the whole run and written back whole, encrypted, to the
@@ -17,6 +19,11 @@
 //
 // Any member may be absent and then reads as the caller's default. Members stay
 // in the order they were first written. Main thread only.
+//
+// Every write answers whether it reached the disk. A write held back by a
+// WriteBatch answers true; the batch's commit tells whether it was stored.
+// A write that fails leaves the change in memory; the next write stores the
+// whole document again.
 class LocalSaveManager {
 public:
     using Document = nlohmann::ordered_json;
@@ -27,11 +34,11 @@ public:
     static constexpr size_t maxNesting = 32;
 
     // Builds the in-memory document from the preference store; an absent or
-    // unreadable save gives an empty document.
+    // unreadable save gives an empty document. Forgets the retries of the run before.
     static void loadLocalSave();
     static std::optional<std::string> decodeStr(std::string_view source);
     // Encrypts the text and stores it under "localSave".
-    static void AesSave(std::string_view source);
+    static bool AesSave(std::string_view source);
     // What every write does before it stores: the document as text, the log
     // lines, the encryption. Gives the stored form (empty when encryption
     // failed), in a buffer kept for the next write.
@@ -49,30 +56,30 @@ public:
 
     static int64_t getIntUserData(std::string_view key, int32_t defaultValue);
     static int64_t getIntUserData(std::string_view key, int64_t defaultValue, IntRange range);
-    static void saveIntUserData(std::string_view key, int64_t value);
+    static bool saveIntUserData(std::string_view key, int64_t value);
     static int32_t getIntSettingData(std::string_view key, int32_t defaultValue);
-    static void saveIntSettingData(std::string_view key, int32_t value);
+    static bool saveIntSettingData(std::string_view key, int32_t value);
 
     // The book's entry, or null when it has none.
     static const Document* queryOneBook(int32_t bookId);
     static int32_t getBookIntValue(int32_t bookId, std::string_view key, int32_t defaultValue);
-    static void saveBookIntValue(int32_t bookId, std::string_view key, int32_t value);
+    static bool saveBookIntValue(int32_t bookId, std::string_view key, int32_t value);
     static bool checkBookIntArrContainValue(int32_t bookId, std::string_view key, int32_t chapterId);
     // Appends the value to the book's array unless it is there, and writes in either case.
-    static void saveBookIntArrValue(int32_t bookId, std::string_view key, int32_t value);
+    static bool saveBookIntArrValue(int32_t bookId, std::string_view key, int32_t value);
 
     // Credited purchases (LocalSaveManagerOrders.cpp). The counter and the
     // order number go into one write, so a crash keeps both or neither.
     static constexpr size_t creditedOrdersKept = 100;
     static bool isOrderCredited(std::string_view orderNumber);
-    static void saveRechargeForOrder(int64_t recharge, std::string_view orderNumber);
+    static bool saveRechargeForOrder(int64_t recharge, std::string_view orderNumber);
 
     static int64_t getLastTakeFreeTicketTime();
-    static void saveTakeFreeTicketTime(int64_t time);
+    static bool saveTakeFreeTicketTime(int64_t time);
     static int32_t getThemeColor();
-    static void saveThemeColor(int32_t color);
+    static bool saveThemeColor(int32_t color);
     static int32_t getFontSizeLevel();
-    static void saveFontSizeLevel(int32_t level);
+    static bool saveFontSizeLevel(int32_t level);
 
     // Holds back the writes of the changes made while it lives; the outermost
     // one writes the document once, if anything changed, so that changes that
@@ -80,13 +87,29 @@ public:
     class WriteBatch {
     public:
         WriteBatch();
+        // Commits, unless commit() was called.
         ~WriteBatch();
+        // Ends the hold now: false when the held-back write did not reach the
+        // disk. An inner batch, or one with nothing held back, answers true.
+        bool commit();
         WriteBatch(const WriteBatch&) = delete;
         WriteBatch& operator=(const WriteBatch&) = delete;
+
+    private:
+        bool m_open = true;
     };
+
+    // False from a write that did not reach the disk until one that did.
+    static bool storeRefusing() { return s_refusing; }
+    // Runs `retry` once, on the main thread's next turn, after the next write
+    // that reaches the disk following a failed one; what could not be saved
+    // waits for it.
+    static void retryWhenStored(std::function<void()> retry);
 
     // The document as loaded and changed so far.
     static const Document& document() { return s_document; }
+    // Puts back a document whose changes could not be stored; writes nothing.
+    static void restoreDocument(Document document) { s_document = std::move(document); }
     // The text that every write stores, encrypted: the document indented by two spaces.
     static std::string serialise(const Document& document);
     // The same into `text`, replacing what it held and keeping its capacity.
@@ -96,11 +119,12 @@ public:
     static std::optional<Document> parse(std::string_view text);
 
 private:
-    static void write();
+    static bool write();
     // Encrypts into the kept buffers, with its log line; false when the cipher fails.
     static bool encrypt(std::string_view source);
     // Stores the kept encrypted text, first keeping aside an unreadable old save.
-    static void storeEncrypted();
+    static bool storeEncrypted();
+    static void noteStored(bool stored);
     static Document* mutableBook(int32_t bookId);
     static Document* memberObject(Document& parent, std::string_view key);
 
@@ -118,4 +142,6 @@ private:
     // A stored value that could not be read; kept aside in the store before the
     // first write replaces it.
     static inline std::optional<std::string> s_unreadable;
+    static inline bool s_refusing = false;
+    static inline std::vector<std::function<void()>> s_retries;
 };

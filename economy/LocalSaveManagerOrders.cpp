@@ -21,10 +21,10 @@ bool LocalSaveManager::isOrderCredited(std::string_view orderNumber) {
     });
 }
 
-void LocalSaveManager::saveRechargeForOrder(int64_t recharge, std::string_view orderNumber) {
+bool LocalSaveManager::saveRechargeForOrder(int64_t recharge, std::string_view orderNumber) {
     Document* userData = memberObject(s_document, "userData");
     if (!userData)
-        return;
+        return false;
     Document& orders = (*userData)[creditedOrdersKey];
     if (!orders.is_array()) {
         if (!orders.is_null())
@@ -37,5 +37,5 @@ void LocalSaveManager::saveRechargeForOrder(int64_t recharge, std::string_view o
         orders.erase(orders.begin(),
                      orders.begin() + static_cast<std::ptrdiff_t>(orders.size() - creditedOrdersKept));
     (*userData)["recharge"] = recharge;
-    write();
+    return write();
 }

@@ -3,6 +3,7 @@
 #include "core/IGlobal.h"
 #include "core/MyEvent.h"
 #include "economy/LocalSaveManager.h"
+#include "economy/MoneyChange.h"
 #include "economy/NetworkTime.h"
 #include "economy/TimeUtil.h"
 #include "economy/UserData.h"
@@ -11,6 +12,7 @@
 #include "engine/core/MainThreadQueue.h"
 
 #include <fmt/format.h>
+#include <utility>
 
 void TimeTaskManager::Init() {
     node()->dontDestroyOnLoad();
@@ -61,11 +63,9 @@ void TimeTaskManager::updateTime(const LocalDateTime& now) {
         last = today;
         LocalSaveManager::saveTakeFreeTicketTime(last);
     }
-    if (last != 0 && TimeUtil::DaysDiff(TimeUtil::SecondToDateTime(last), now) > 0) {
-        UserData::addTakeFreeMoney(IGlobal::freeTicketPerDay);
-        EventBus::instance().send(MyEvent::CHANGE_MONEY);
+    if (last != 0 && TimeUtil::DaysDiff(TimeUtil::SecondToDateTime(last), now) > 0 &&
+        grantFreeTickets(today)) {
         last = today;
-        LocalSaveManager::saveTakeFreeTicketTime(last);
     }
     nextTime = nextGrantMidnight(now, last);
     Debug::Log(fmt::format("下次领奖时间是{}", TimeUtil::format(nextTime)));
@@ -80,9 +80,25 @@ void TimeTaskManager::updateTime(const LocalDateTime& now) {
 }
 
 void TimeTaskManager::takeFreeTicket() {
+    grantFreeTickets(TimeUtil::DateTimeToSecond(nextTime));
+}
+
+bool TimeTaskManager::grantFreeTickets(int64_t grantDay) {
+    MoneyChange grant;
     UserData::addTakeFreeMoney(IGlobal::freeTicketPerDay);
-    EventBus::instance().send(MyEvent::CHANGE_MONEY);
-    LocalSaveManager::saveTakeFreeTicketTime(TimeUtil::DateTimeToSecond(nextTime));
+    LocalSaveManager::saveTakeFreeTicketTime(grantDay);
+    if (grant.commit()) {
+        EventBus::instance().send(MyEvent::CHANGE_MONEY);
+        return true;
+    }
+    // The day stays as stored, so the network time asked for again grants it.
+    if (!std::exchange(s_grantWaitsForDisk, true)) {
+        LocalSaveManager::retryWhenStored([] {
+            s_grantWaitsForDisk = false;
+            requestNetworkTime();
+        });
+    }
+    return false;
 }
 
 void TimeTaskManager::OnDestroy() {

@@ -27,6 +27,10 @@ public:
     void updateTime(const LocalDateTime& now);
     // The grant at the end of a countdown.
     void takeFreeTicket();
+    // Grants the day's tickets and records the day they are for, in one
+    // write. A grant that cannot be saved is taken back, and the time is asked
+    // for again after the next write that reaches the disk.
+    static bool grantFreeTickets(int64_t grantDay);
 
     // Whole seconds left until the next grant.
     int64_t waitSecond = 0;
@@ -54,4 +58,5 @@ private:
     static inline std::mutex s_handOverMutex;
     static inline LocalDateTime _networkTime;
     static inline bool execOnce = false;
+    static inline bool s_grantWaitsForDisk = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/MyEvent.h"
 #include "economy/LocalSaveManager.h"
+#include "economy/MoneyChange.h"
 #include "engine/core/EventBus.h"
 #include "engine/core/Log.h"
 
@@ -25,7 +26,8 @@ void load(int64_t& counter, std::string_view key) {
     }
 }
 
-// Raises the counter, announces the change, then writes it with `save`.
+// Raises the counter, announces the change, then writes it with `save`; a
+// write that does not reach the disk takes the change back.
 template <class Save>
 bool add(int64_t& counter, std::string_view key, int32_t change, const Save& save) {
     int64_t sum = 0;
@@ -34,10 +36,11 @@ bool add(int64_t& counter, std::string_view key, int32_t change, const Save& sav
                                     key, counter));
         return false;
     }
+    MoneyChange written;
     counter = sum;
     EventBus::instance().send(MyEvent::CHANGE_MONEY);
     save();
-    return true;
+    return written.commit();
 }
 
 bool add(int64_t& counter, std::string_view key, int32_t change) {

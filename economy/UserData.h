@@ -5,7 +5,8 @@
 
 // The ticket ledger: three all-time counters that only ever grow, from which
 // the balance is derived. Every change is announced with CHANGE_MONEY and then
-// written to the save document. Main thread only.
+// written to the save document; a change that cannot be stored is taken back.
+// Main thread only.
 class UserData {
 public:
     // Tickets bought.
@@ -20,7 +21,8 @@ public:
     // The balance, never below zero.
     static int64_t getTicket();
 
-    // Each answers false, having said why, when the counter would overflow.
+    // Each answers false, having said why, when the counter would overflow or
+    // the change did not reach the disk (and was taken back, MoneyChange).
     static bool addRecharge(int32_t change);
     // addRecharge for a purchase: the counter and the order number are saved
     // together, in one write.

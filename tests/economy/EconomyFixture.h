@@ -47,8 +47,22 @@ protected:
         restartWithStored(CToolsAes::AesEncrypt(json).value());
     }
 
+    // A folder planted where the store writes its next version makes every
+    // write fail, as a full or read-only storage does, for any user.
+    void refuseWrites(bool refuse) {
+        const std::filesystem::path planted = m_folder / "prefs.json.tmp";
+        if (refuse)
+            std::filesystem::create_directories(planted / "full");
+        else
+            std::filesystem::remove_all(planted);
+    }
+
     Preferences& store() { return *m_store; }
     std::string stored() const { return m_store->getString(LocalSaveManager::saveKey); }
+    // What the store's file holds under "localSave", which a failed write leaves behind the store.
+    std::string storedOnDisk() const {
+        return Preferences::inspect(m_store->file()).value().getString(LocalSaveManager::saveKey);
+    }
     const LocalSaveManager::Document& document() const { return LocalSaveManager::document(); }
 
     TempFolder m_folder;

@@ -1,6 +1,7 @@
 #include "core/GameData.h"
 #include "core/MyEvent.h"
 #include "economy/ChapterAccess.h"
+#include "economy/MoneyChange.h"
 #include "tests/economy/EconomyFixture.h"
 #include "tests/economy/EventRecorder.h"
 
@@ -225,6 +226,38 @@ TEST_F(ChapterAccessTest, EarlierLockedChapterBlocksLaterOnes) {
     // A book of three chapters has nothing to unlock.
     openBook(3, 3);
     EXPECT_FALSE(GameData::haveLockBefore(chapter(3)));
+}
+
+TEST_F(ChapterAccessTest, AnUnlockThatCannotBeSavedLeavesTheChapterLockedAndTheBalanceAsStored) {
+    openBook(2, 6);
+    UserData::addRecharge(10);
+    int told = 0;
+    MoneyChange::onRefused = [&] { ++told; };
+    std::vector<int64_t> balances;
+    const EventRecorder money(MyEvent::CHANGE_MONEY,
+                              [&](const Args&) { balances.push_back(UserData::getTicket()); });
+    const EventRecorder unlocks(MyEvent::UNLOCK_CHAPTER);
+    refuseWrites(true);
+
+    EXPECT_FALSE(ChapterAccess::unlockChapter(GameData::currentBook->chapters[3]));
+    EXPECT_FALSE(ChapterAccess::unlockChapter(GameData::currentBook->chapters[3]));
+    EXPECT_FALSE(UserData::addConsume(4));
+
+    EXPECT_FALSE(chapter(4).havePay);
+    EXPECT_FALSE(LocalSaveManager::checkBookIntArrContainValue(2, "unlock", 4));
+    EXPECT_EQ(UserData::getTicket(), 10);
+    EXPECT_EQ(unlocks.count(), 0u);
+    EXPECT_EQ(balances.back(), 10) << "the last announcement shows the stored balance";
+    EXPECT_EQ(told, 1) << "told once per session";
+
+    // A later write of something else must not carry the unlock to the disk.
+    refuseWrites(false);
+    EXPECT_TRUE(LocalSaveManager::saveThemeColor(1));
+    restart();
+    UserData::Init();
+    openBook(2, 6);
+    EXPECT_FALSE(chapter(4).havePay);
+    EXPECT_EQ(UserData::getTicket(), 10);
 }
 
 } // namespace

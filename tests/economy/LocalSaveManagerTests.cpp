@@ -1,6 +1,7 @@
 #include "economy/Aes128Cbc.h"
 #include "economy/Base64.h"
 #include "economy/TimeUtil.h"
+#include "engine/core/Engine.h"
 #include "tests/economy/EconomyFixture.h"
 
 #include <functional>
@@ -262,6 +263,62 @@ TEST_F(LocalSaveManagerTest, NumbersOutOfRangeReadAsTheCallersDefault) {
     EXPECT_EQ(LocalSaveManager::getThemeColor(), std::numeric_limits<int32_t>::min());
     EXPECT_TRUE(LocalSaveManager::checkBookIntArrContainValue(2, "unlock", 4));
     EXPECT_EQ(m_log.count(LogLevel::Error), 0);
+}
+
+} // namespace
+
+namespace {
+
+using LocalSaveWriteStatusTest = EconomyTest;
+
+TEST_F(LocalSaveWriteStatusTest, EveryWriteTellsWhetherItReachedTheDisk) {
+    const std::vector<std::pair<std::string, std::function<bool()>>> writes = {
+        {"saveIntUserData", [] { return LocalSaveManager::saveIntUserData("recharge", 5); }},
+        {"saveIntSettingData", [] { return LocalSaveManager::saveIntSettingData("have_run", 1); }},
+        {"saveBookIntValue", [] { return LocalSaveManager::saveBookIntValue(2, "readPos", 30); }},
+        {"saveBookIntArrValue", [] { return LocalSaveManager::saveBookIntArrValue(2, "unlock", 4); }},
+        {"saveRechargeForOrder", [] { return LocalSaveManager::saveRechargeForOrder(70, "abc_1"); }},
+        {"saveTakeFreeTicketTime", [] { return LocalSaveManager::saveTakeFreeTicketTime(86'400); }},
+        {"saveThemeColor", [] { return LocalSaveManager::saveThemeColor(1); }},
+        {"saveFontSizeLevel", [] { return LocalSaveManager::saveFontSizeLevel(2); }},
+        {"AesSave", [] { return LocalSaveManager::AesSave("{}"); }},
+        {"WriteBatch",
+         [] {
+             LocalSaveManager::WriteBatch batch;
+             EXPECT_TRUE(LocalSaveManager::saveIntUserData("consumeTicket", 4)) << "held back";
+             return batch.commit();
+         }},
+    };
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        refuseWrites(true);
+        const std::string before = storedOnDisk();
+        EXPECT_FALSE(write());
+        EXPECT_EQ(storedOnDisk(), before);
+        EXPECT_TRUE(LocalSaveManager::storeRefusing());
+        refuseWrites(false);
+        EXPECT_TRUE(write());
+        EXPECT_FALSE(LocalSaveManager::storeRefusing());
+    }
+}
+
+TEST_F(LocalSaveWriteStatusTest, WhatWaitsForTheDiskRunsOnceAfterTheWriteThatHeals) {
+    Engine engine;
+    refuseWrites(true);
+    EXPECT_FALSE(LocalSaveManager::saveThemeColor(1));
+    int retries = 0;
+    LocalSaveManager::retryWhenStored([&] { ++retries; });
+    EXPECT_FALSE(LocalSaveManager::saveThemeColor(2));
+    Engine::instance().mainThread().drain();
+    EXPECT_EQ(retries, 0);
+
+    refuseWrites(false);
+    EXPECT_TRUE(LocalSaveManager::saveThemeColor(2));
+    EXPECT_EQ(retries, 0) << "not inside the write that healed";
+    Engine::instance().mainThread().drain();
+    EXPECT_TRUE(LocalSaveManager::saveThemeColor(0));
+    Engine::instance().mainThread().drain();
+    EXPECT_EQ(retries, 1);
 }
 
 } // namespace

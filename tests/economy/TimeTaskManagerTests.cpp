@@ -250,4 +250,24 @@ TEST_F(TimeTaskManagerTest, RestartStopsTheRunningCountdownAndGrantsNothingByIts
     EXPECT_EQ(UserData::getTicket(), 0);
 }
 
+TEST_F(TimeTaskManagerTest, AGrantThatCannotBeSavedIsGrantedOnceTheStoreTakesWritesAgain) {
+    recordGrantDay(at(2024, 1, 14));
+    setNow(at(2024, 1, 15, 9));
+    refuseWrites(true);
+    startTimer();
+    EXPECT_EQ(UserData::getTicket(), 0);
+    EXPECT_EQ(LocalSaveManager::getLastTakeFreeTicketTime(), TimeUtil::DateTimeToSecond(at(2024, 1, 14)));
+
+    refuseWrites(false);
+    const int before = timesTaken();
+    EXPECT_TRUE(LocalSaveManager::saveThemeColor(1));
+    waitForTimeTaken(before);
+    EXPECT_EQ(UserData::getTicket(), 8);
+    EXPECT_EQ(LocalSaveManager::getLastTakeFreeTicketTime(), TimeUtil::DateTimeToSecond(at(2024, 1, 15)));
+
+    restart();
+    UserData::Init();
+    EXPECT_EQ(UserData::getTicket(), 8);
+}
+
 } // namespace

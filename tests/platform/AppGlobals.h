@@ -5,6 +5,7 @@
 #include "core/GameData.h"
 #include "core/IGlobal.h"
 #include "core/PhoneInfo.h"
+#include "economy/MoneyChange.h"
 #include "economy/ThemeManager.h"
 #include "economy/UserData.h"
 #include "engine/res/Resources.h"
@@ -36,6 +37,8 @@ inline void resetAppGlobals() {
     UserData::recharge = 0;
     UserData::takeFreeTicket = 0;
     UserData::consumeTicket = 0;
+    MoneyChange::onRefused = nullptr;
+    MoneyChange::resetSession();
     ThemeManager::chapterFontSizeLevel = FontSizeLevel::MEDIUM;
     ThemeManager::themeColor = ThemeColor::BLACK;
     SocialLoginSdk::setCurrent(nullptr);
