@@ -52,9 +52,11 @@ lint() {
     while IFS= read -r file; do
         clang-format --dry-run -Werror "$file" >/dev/null 2>&1 || { echo "not formatted: $file" >&2; bad=1; }
     done < <(git ls-files '*.cpp' '*.h')
-    # Layers: includes and CMake's link graph against the README's table.
-    configure build/lint --graphviz=build/lint/graph/deps.dot -DVELNOR_BUILD_TESTS=OFF -DVELNOR_BUILD_BENCH=OFF
-    python3 scripts/check_layers.py . build/lint/graph/deps.dot >&2 || bad=1
+    # Layers: includes, definitions and CMake's targets (from its file API) against the README's table.
+    mkdir -p build/lint/.cmake/api/v1/query
+    touch build/lint/.cmake/api/v1/query/codemodel-v2
+    configure build/lint -DVELNOR_BUILD_TESTS=OFF -DVELNOR_BUILD_BENCH=OFF
+    python3 scripts/check_layers.py . build/lint >&2 || bad=1
     # The web build's C++ library (emscripten's) has no std::ranges algorithms or views.
     if git grep -nE 'std::(ranges|views)::' -- '*.cpp' '*.h' ':!tests' ':!fuzz' ':!bench' >&2; then
         echo "velnor.sh: the web build's C++ library lacks std::ranges; use the iterator algorithms" >&2

@@ -23,6 +23,12 @@ function(velnor_whole_libraries out)
     set(${out} ${items} PARENT_SCOPE)
 endfunction()
 
+# Marks libraries as ours: linked whole, and listed for the layer check of the built libraries.
+function(velnor_mark_libraries)
+    set_target_properties(${ARGN} PROPERTIES VELNOR_LIBRARY TRUE)
+    set_property(GLOBAL APPEND PROPERTY VELNOR_LIBRARIES ${ARGN})
+endfunction()
+
 # One library per source folder (not its subfolders, which are libraries of
 # their own), static unless BUILD_SHARED_LIBS is on. Sources are collected from
 # the folder so that adding a file needs no edit here.
@@ -35,7 +41,7 @@ function(velnor_library name folder)
         file(WRITE ${sources} "")
     endif()
     add_library(${name} ${sources})
-    set_target_properties(${name} PROPERTIES VELNOR_LIBRARY TRUE)
+    velnor_mark_libraries(${name})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     velnor_whole_libraries(links ${ARGN})
     target_link_libraries(${name} PUBLIC ${links})

@@ -26,6 +26,5 @@ public:
     // Loads the shared sprite atlas.
     static void Init();
     // True when a chapter before this one of the current book is still locked.
-    // Defined with the chapter access rules in economy/.
     static bool haveLockBefore(const Chapter& chapter);
 };

@@ -12,10 +12,6 @@ namespace {
 
 constexpr std::string_view unlockKey = "unlock";
 
-bool isLocked(const Chapter& chapter) {
-    return chapter.needPay && !chapter.havePay;
-}
-
 } // namespace
 
 void ChapterAccess::applyFreeRule(int32_t bookId, Chapter& chapter) {
@@ -47,20 +43,4 @@ bool ChapterAccess::unlockChapter(const std::shared_ptr<Chapter>& chapter) {
     }
     EventBus::instance().send(MyEvent::UNLOCK_CHAPTER, Args{chapter});
     return true;
-}
-
-bool GameData::haveLockBefore(const Chapter& chapter) {
-    if (!currentBook) {
-        Debug::LogError("GameData: haveLockBefore needs the book open in the reader");
-        return false;
-    }
-    for (const std::shared_ptr<Chapter>& earlier : currentBook->chapters) {
-        if (earlier->id >= chapter.id) {
-            break;
-        }
-        if (isLocked(*earlier)) {
-            return true;
-        }
-    }
-    return false;
 }

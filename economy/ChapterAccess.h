@@ -7,8 +7,7 @@
 
 // Which chapters may be read and what unlocking costs. Chapters 1 to 3 of every
 // book are free; every later chapter is unlocked once, for unlockPrice
-// tickets, and only after every earlier chapter. The "previous chapters first"
-// test is GameData::haveLockBefore, defined beside these rules.
+// tickets, and only after every earlier chapter (GameData::haveLockBefore).
 class ChapterAccess {
 public:
     static constexpr int32_t unlockPrice = 4;

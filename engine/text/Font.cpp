@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <freetype/freetype.h>
 #include <ft2build.h>
-#include FT_FREETYPE_H
 #include <harfbuzz/hb.h>
 
 namespace {

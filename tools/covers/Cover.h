@@ -3,8 +3,8 @@
 #include "tools/covers/Canvas.h"
 
 #include <filesystem>
+#include <freetype/freetype.h>
 #include <ft2build.h>
-#include FT_FREETYPE_H
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>

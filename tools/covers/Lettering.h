@@ -2,8 +2,8 @@
 
 #include "tools/covers/Canvas.h"
 
+#include <freetype/freetype.h>
 #include <ft2build.h>
-#include FT_FREETYPE_H
 #include <hb.h>
 #include <string>
 #include <vector>
