@@ -47,7 +47,7 @@
 VELNOR_COMPONENT(UIHall, inherits<UIWindow>(), field("btn_sidebar", &UIHall::btn_sidebar),
                  field("btn_money", &UIHall::btn_money), field("btn_terms", &UIHall::btn_terms),
                  field("btn_about", &UIHall::btn_about), field("btn_feedback", &UIHall::btn_feedback),
-                 field("cover_sample", &UIHall::cover_sample),
+                 field("btn_stats", &UIHall::btn_stats), field("cover_sample", &UIHall::cover_sample),
                  field("book_scroll_content", &UIHall::book_scroll_content),
                  field("side_bar", &UIHall::side_bar), field("mask", &UIHall::mask),
                  field("about", &UIHall::about), field("terms_panel", &UIHall::terms_panel),
@@ -73,8 +73,9 @@ void UIHall::Start() {
 void UIHall::init() {
     for (const Ref<Node>* panel : {&side_bar, &mask, &cover_sample, &about, &terms_panel, &book_detail_panel})
         WindowParts::setShown(*panel, false);
-    for (const Ref<Node>* button : {&btn_sidebar, &btn_money, &btn_terms, &btn_about, &mask,
-                                    &terms_panel_btn_terms, &terms_panel_btn_privacy, &btn_feedback})
+    for (const Ref<Node>* button :
+         {&btn_sidebar, &btn_money, &btn_terms, &btn_about, &mask, &terms_panel_btn_terms,
+          &terms_panel_btn_privacy, &btn_feedback, &btn_stats})
         if (Node* node = button->get())
             Tool::GetTouch(node, true)->end = [this](PointerEvent& event) { OnBtnClick(event); };
     if (const Node* panel = about.get()) {
@@ -251,6 +252,8 @@ void UIHall::OnBtnClick(PointerEvent& event) {
         UIManager::OpenUI("UIShop", Args{fly_to_icon, money_text});
     } else if (pressed == btn_terms.get()) {
         WindowParts::setShown(terms_panel, true);
+    } else if (pressed == btn_stats.get()) {
+        UIManager::OpenUI("UIStats");
     } else if (pressed == btn_about.get()) {
         WindowParts::setShown(about, true);
     } else if (pressed == mask.get()) {

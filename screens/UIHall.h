@@ -35,6 +35,7 @@ public:
     Ref<Node> btn_terms;
     Ref<Node> btn_about;
     Ref<Node> btn_feedback;
+    Ref<Node> btn_stats;
     // Kept hidden; copied once per book.
     Ref<Node> cover_sample;
     Ref<Node> book_scroll_content;
