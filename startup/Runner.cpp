@@ -70,12 +70,19 @@ void Runner::Start() {
     startRoutine(TryGetUUID());
 }
 
+// The identifier is looked at every frame, so start-up goes on in the frame
+// after the host's answer; the wait is logged once a second.
 Routine Runner::TryGetUUID() {
+    double waited = 0;
     while (!haveUUID()) {
-        Debug::Log("等待获取UUID");
-        if (++waitUUIDTime >= maxUUIDChecks)
+        if (waited >= maxUUIDWaitSeconds)
             co_return;
-        co_await WaitForSeconds{1.0};
+        if (waited >= waitUUIDTime) {
+            Debug::Log("等待获取UUID");
+            ++waitUUIDTime;
+        }
+        co_await NextFrame{};
+        waited += Time::deltaTime();
     }
     Debug::Log("获取到了UUID");
     afterGetDeviceInfo();

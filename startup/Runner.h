@@ -23,12 +23,12 @@ public:
     // The stages in the order they run, 0.1 s apart.
     static std::span<const LoadStage> loadStages();
 
-    // Identifier checks before start-up gives up.
-    static constexpr int32_t maxUUIDChecks = 20;
+    // Seconds of game time start-up waits for the identifier before it gives up.
+    static constexpr int32_t maxUUIDWaitSeconds = 20;
 
     // Set once the last load stage has run; never cleared.
     bool haveEnterGame = false;
-    // Identifier checks made so far.
+    // Seconds of the identifier wait begun so far, each logged once.
     int32_t waitUUIDTime = 0;
 
     void OnLoadComplete(int key, const Args& param);

@@ -81,9 +81,11 @@ struct TimingCase {
 TEST(RunnerWaitTest, IdentifierWaitTiming) {
     const TimingCase cases[] = {
         {"present at the first check", std::nullopt, "u-1", 0, 0, true},
+        {"arrives in the first frames", 0.05, "u-1", 1, 1, true},
         {"arrives after 10 s", 10.0, "u-1", 10, 11, true},
+        {"arrives after the 20th line, within 20 s", 19.5, "u-1", 20, 20, true},
         {"the empty string counts as missing", 0.0, "", 20, 20, false},
-        {"arrives after the 20th check", 20.5, "u-1", 20, 20, false},
+        {"arrives after 20 s", 20.5, "u-1", 20, 20, false},
     };
     for (const TimingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,6 +117,10 @@ TEST(RunnerWaitTest, IdentifierWaitTiming) {
         EXPECT_EQ(countLines(log, "获取到了UUID"), c.proceeds ? 1 : 0);
         EXPECT_EQ(recorder.percents, c.proceeds ? kStagePercents : std::vector<int32_t>{});
         EXPECT_EQ(Runner::instance()->haveEnterGame, c.proceeds);
+        if (c.proceeds && c.sendAt) {
+            ASSERT_FALSE(recorder.times.empty());
+            EXPECT_LE(recorder.times.front(), *c.sendAt + 2 * frame) << "start-up goes on at the next frame";
+        }
         if (!c.proceeds && !c.uuid.empty()) {
             EXPECT_EQ(IGlobal::uuid, c.uuid) << "the identifier arrived but start-up had given up";
         }

@@ -49,7 +49,7 @@ TEST(DesktopStartupTest, GetsTheIdentifierAndLoadsOrStallsWhenItIsWithheld) {
             for (const auto& line : log.lines())
                 EXPECT_LT(line.level, LogLevel::Error) << line.text;
         } else {
-            EXPECT_EQ(countLines(log, "等待获取UUID"), Runner::maxUUIDChecks);
+            EXPECT_EQ(countLines(log, "等待获取UUID"), Runner::maxUUIDWaitSeconds);
             EXPECT_FALSE(Runner::instance()->haveEnterGame);
             EXPECT_TRUE(host.storeCalls().empty());
         }
