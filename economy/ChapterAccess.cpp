@@ -8,16 +8,21 @@
 #include "engine/core/EventBus.h"
 #include "engine/core/Log.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::string_view unlockKey = "unlock";
 
 } // namespace
 
-void ChapterAccess::applyFreeRule(int32_t bookId, Chapter& chapter) {
-    chapter.needPay = chapter.id > freeChapterCount;
-    chapter.havePay =
-        chapter.needPay && LocalSaveManager::checkBookIntArrContainValue(bookId, unlockKey, chapter.id);
+void ChapterAccess::applyFreeRule(int32_t bookId, const std::vector<std::shared_ptr<Chapter>>& chapters) {
+    const std::vector<int32_t> unlocked = LocalSaveManager::getBookIntArr(bookId, unlockKey);
+    for (const std::shared_ptr<Chapter>& chapter : chapters) {
+        chapter->needPay = chapter->id > freeChapterCount;
+        chapter->havePay =
+            chapter->needPay && std::binary_search(unlocked.begin(), unlocked.end(), chapter->id);
+    }
 }
 
 bool ChapterAccess::unlockChapter(const std::shared_ptr<Chapter>& chapter) {

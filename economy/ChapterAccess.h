@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // Which chapters may be read and what unlocking costs. Chapters 1 to 3 of every
 // book are free; every later chapter is unlocked once, for unlockPrice
@@ -13,9 +14,9 @@ public:
     static constexpr int32_t unlockPrice = 4;
     static constexpr int32_t freeChapterCount = 3;
 
-    // Sets needPay and havePay of a chapter of the book from its number and the
-    // book's saved "unlock" list.
-    static void applyFreeRule(int32_t bookId, Chapter& chapter);
+    // Sets needPay and havePay of the book's chapters from their numbers and
+    // the book's saved "unlock" list, read once for all of them.
+    static void applyFreeRule(int32_t bookId, const std::vector<std::shared_ptr<Chapter>>& chapters);
 
     // Pays for and unlocks a chapter of GameData::currentBook: spends the price,
     // marks the chapter paid, adds its id to the book's "unlock" list, writes

@@ -8,6 +8,7 @@
 #include "engine/device/JsonNesting.h"
 #include "engine/device/Preferences.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
 #include <limits>
@@ -279,13 +280,16 @@ bool LocalSaveManager::saveBookIntValue(int32_t bookId, std::string_view key, in
     return write();
 }
 
-bool LocalSaveManager::checkBookIntArrContainValue(int32_t bookId, std::string_view key, int32_t chapterId) {
-    const Document* entry = queryOneBook(bookId);
-    const Document* values = entry ? findMember(*entry, key) : nullptr;
+namespace {
+// Calls `found` with each whole number of a book's array under `key` until it returns true.
+template <typename Found>
+bool findInBookIntArr(const LocalSaveManager::Document* entry, int32_t bookId, std::string_view key,
+                      Found found) {
+    const LocalSaveManager::Document* values = entry ? findMember(*entry, key) : nullptr;
     if (!values || !values->is_array()) {
         return false;
     }
-    for (const Document& value : *values) {
+    for (const LocalSaveManager::Document& value : *values) {
         if (!value.is_number()) {
             continue;
         }
@@ -294,11 +298,28 @@ bool LocalSaveManager::checkBookIntArrContainValue(int32_t bookId, std::string_v
             Debug::LogError(fmt::format("LocalSaveManager: \"{}\" of book {} holds {}, outside {} to {}; "
                                         "reading it as absent",
                                         key, bookId, value.dump(), int32Range.min, int32Range.max));
-        } else if (*number == chapterId) {
+        } else if (found(static_cast<int32_t>(*number))) {
             return true;
         }
     }
     return false;
+}
+} // namespace
+
+bool LocalSaveManager::checkBookIntArrContainValue(int32_t bookId, std::string_view key, int32_t chapterId) {
+    return findInBookIntArr(queryOneBook(bookId), bookId, key,
+                            [chapterId](int32_t value) { return value == chapterId; });
+}
+
+std::vector<int32_t> LocalSaveManager::getBookIntArr(int32_t bookId, std::string_view key) {
+    std::vector<int32_t> values;
+    findInBookIntArr(queryOneBook(bookId), bookId, key, [&values](int32_t value) {
+        values.push_back(value);
+        return false;
+    });
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    return values;
 }
 
 bool LocalSaveManager::saveBookIntArrValue(int32_t bookId, std::string_view key, int32_t value) {

@@ -65,6 +65,9 @@ public:
     static int32_t getBookIntValue(int32_t bookId, std::string_view key, int32_t defaultValue);
     static bool saveBookIntValue(int32_t bookId, std::string_view key, int32_t value);
     static bool checkBookIntArrContainValue(int32_t bookId, std::string_view key, int32_t chapterId);
+    // The whole numbers of a book's array under `key`, sorted, each once, for
+    // look-ups by binary search instead of a walk over the array for each.
+    static std::vector<int32_t> getBookIntArr(int32_t bookId, std::string_view key);
     // Appends the value to the book's array unless it is there, and writes in either case.
     static bool saveBookIntArrValue(int32_t bookId, std::string_view key, int32_t value);
 

@@ -145,9 +145,9 @@ void UIRead::initChapterOfBook(Book& book) {
         const std::string folder = book.chapterFolderName;
         chapter->chapterContent =
             Resources::loadText("books/" + folder + "/" + folder + "_" + std::to_string(i + 1));
-        ChapterAccess::applyFreeRule(book.id, *chapter);
         book.chapters.push_back(std::move(chapter));
     }
+    ChapterAccess::applyFreeRule(book.id, book.chapters);
 }
 
 void UIRead::buildRows() {

@@ -120,9 +120,9 @@ protected:
         for (int32_t id = 1; id <= chapterCount; ++id) {
             auto chapter = std::make_shared<Chapter>();
             chapter->id = id;
-            ChapterAccess::applyFreeRule(bookId, *chapter);
             book->chapters.push_back(chapter);
         }
+        ChapterAccess::applyFreeRule(bookId, book->chapters);
         GameData::currentBook = book;
     }
     Chapter& chapter(int32_t id) { return *GameData::currentBook->chapters.at(id - 1); }
@@ -166,6 +166,21 @@ LocalSaveManager::Document documentOnDisk(const std::filesystem::path& file) {
     const std::optional<std::string> text =
         CToolsAes::AesDecrypt(onDisk.value().getString(LocalSaveManager::saveKey));
     return LocalSaveManager::Document::parse(text.value_or("{}"));
+}
+
+// The saved list in any order, with repeats, a free chapter and values that
+// are no chapter number: only the paid chapters it names count as unlocked.
+TEST_F(ChapterAccessTest, TheSavedUnlockListMarksItsChaptersPaid) {
+    restartWithDocument(R"({"bookData":[{"bookId":2,"unlock":[9,4,"x",4,5000000000,2,7]}]})");
+    m_log.clear();
+    openBook(2, 9);
+    for (int32_t id = 1; id <= 9; ++id) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(chapter(id).needPay, id > 3);
+        EXPECT_EQ(chapter(id).havePay, id == 4 || id == 7 || id == 9);
+    }
+    EXPECT_EQ(LocalSaveManager::getBookIntArr(2, "unlock"), (std::vector<int32_t>{2, 4, 7, 9}));
+    EXPECT_TRUE(m_log.contains(LogLevel::Error, "holds 5000000000"));
 }
 
 TEST_F(ChapterAccessTest, UnlockSpendsAndUnlocksInOneWrite) {
