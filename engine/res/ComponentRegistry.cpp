@@ -36,7 +36,9 @@ std::optional<int> ComponentMethod::argumentFor(const ComponentEvent& event, con
 }
 
 const ComponentClass* ComponentClass::base() const {
-    return m_baseType ? ComponentRegistry::instance().find(*m_baseType) : nullptr;
+    if (!m_base)
+        m_base = m_baseType ? ComponentRegistry::instance().find(*m_baseType) : nullptr;
+    return *m_base;
 }
 
 Component* ComponentClass::findOn(const Node& node) const {
@@ -61,7 +63,9 @@ const ComponentEvent* ComponentClass::findEvent(std::string_view name) const {
         this, [&](const ComponentClass& c) { return findByName(c.m_events, name); });
 }
 
-std::vector<const ComponentField*> ComponentClass::allFields() const {
+const std::vector<const ComponentField*>& ComponentClass::allFields() const {
+    if (m_allFields)
+        return *m_allFields;
     std::vector<const ComponentClass*> chain;
     findInHierarchy<ComponentClass>(this, [&](const ComponentClass& c) -> const ComponentClass* {
         chain.push_back(&c);
@@ -71,7 +75,7 @@ std::vector<const ComponentField*> ComponentClass::allFields() const {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         for (const auto& field : (*it)->m_fields)
             fields.push_back(&field);
-    return fields;
+    return m_allFields.emplace(std::move(fields));
 }
 
 ComponentRegistry& ComponentRegistry::instance() {
@@ -84,6 +88,7 @@ bool ComponentRegistry::add(ComponentClass componentClass) {
         assert(found->second->type() == componentClass.type() && "two component classes share a name");
         return true;
     }
+    m_byTypeInfo.clear();
     auto owned = std::make_unique<ComponentClass>(std::move(componentClass));
     m_byType.emplace(owned->type(), owned.get());
     std::string name = owned->name();
@@ -94,6 +99,13 @@ bool ComponentRegistry::add(ComponentClass componentClass) {
 const ComponentClass* ComponentRegistry::find(std::string_view name) const {
     const auto found = m_byName.find(name);
     return found == m_byName.end() ? nullptr : found->second.get();
+}
+
+const ComponentClass* ComponentRegistry::classOf(const Component& component) const {
+    const std::type_info* type = &typeid(component);
+    if (const auto known = m_byTypeInfo.find(type); known != m_byTypeInfo.end())
+        return known->second;
+    return m_byTypeInfo.emplace(type, find(std::type_index(*type))).first->second;
 }
 
 const ComponentClass* ComponentRegistry::find(std::type_index type) const {

@@ -16,6 +16,7 @@
 #include <tuple>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 // The registry of component classes that templates create by name: each class
@@ -121,8 +122,9 @@ public:
     const ComponentMethod* findMethod(std::string_view name) const;
     const ComponentEvent* findEvent(std::string_view name) const;
     // The base classes' fields, then this class's, each in registration order:
-    // the order in which templates and clones set them.
-    std::vector<const ComponentField*> allFields() const;
+    // the order in which templates and clones set them. Worked out on first
+    // use, once every class has registered.
+    const std::vector<const ComponentField*>& allFields() const;
 
     // Filled by the registration.
     void setFactory(std::function<Component*(Node&)> create) { m_create = std::move(create); }
@@ -141,6 +143,9 @@ private:
     std::vector<ComponentField> m_fields;
     std::vector<ComponentMethod> m_methods;
     std::vector<ComponentEvent> m_events;
+    // Looked up on first use: a base may register after the class.
+    mutable std::optional<const ComponentClass*> m_base;
+    mutable std::optional<std::vector<const ComponentField*>> m_allFields;
 };
 
 class ComponentRegistry {
@@ -154,13 +159,16 @@ public:
     const ComponentClass* find(std::string_view name) const;
     const ComponentClass* find(std::type_index type) const;
     // The class of the component's exact type, if it is registered.
-    const ComponentClass* classOf(const Component& component) const { return find(typeid(component)); }
+    const ComponentClass* classOf(const Component& component) const;
 
 private:
     ComponentRegistry() = default;
 
     std::map<std::string, std::unique_ptr<ComponentClass>, std::less<>> m_byName;
     std::map<std::type_index, const ComponentClass*> m_byType;
+    // classOf's answers by type_info address, so that copying a template compares no type names.
+    // Main thread only, as components are.
+    mutable std::unordered_map<const std::type_info*, const ComponentClass*> m_byTypeInfo;
 };
 
 // The pieces that VELNOR_COMPONENT's arguments are made of.

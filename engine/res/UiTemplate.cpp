@@ -168,7 +168,7 @@ private:
             }
             readField(index, componentClass->name(), *field, item, entry);
         }
-        const auto order = componentClass->allFields();
+        const auto& order = componentClass->allFields();
         std::stable_sort(entry.assignments.begin(), entry.assignments.end(),
                          [&](const auto& a, const auto& b) {
                              return std::find(order.begin(), order.end(), a.field) <

@@ -1,5 +1,6 @@
 #include "engine/ui/LayoutComponent.h"
 
+#include "engine/core/ComponentCast.h"
 #include "engine/core/Node.h"
 #include "engine/ui/LayoutInterfaces.h"
 #include "engine/ui/LayoutRebuilder.h"
@@ -28,7 +29,7 @@ void LayoutComponent::setDirty() {
 }
 
 void LayoutComponent::OnEnable() {
-    if (dynamic_cast<ILayoutController*>(this))
+    if (componentCast<ILayoutController>(this))
         LayoutRebuilder::watch(*this);
     LayoutRebuilder::markLayoutForRebuild(rectTransform());
 }
@@ -44,7 +45,7 @@ void LayoutComponent::recordInputs() {
     const Node* self = node();
     if (Text* text = textOf(*self))
         m_texts.emplace_back(text);
-    if (dynamic_cast<const ILayoutGroup*>(this))
+    if (componentCast<ILayoutGroup>(this))
         for (size_t i = 0; i < self->childCount(); ++i)
             if (Text* text = textOf(*self->child(i)))
                 m_texts.emplace_back(text);

@@ -1,5 +1,6 @@
 #include "engine/ui/LayoutRebuilder.h"
 
+#include "engine/core/ComponentCast.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/ui/LayoutComponent.h"
@@ -35,7 +36,7 @@ template <class Interface>
 bool hasLive(const Node& node) {
     for (size_t i = 0; i < node.componentCount(); ++i) {
         Component* component = node.component(i);
-        if (dynamic_cast<Interface*>(component) && LayoutUtility::takesPart(*component))
+        if (componentCast<Interface>(component) && LayoutUtility::takesPart(*component))
             return true;
     }
     return false;
@@ -51,14 +52,14 @@ void control(RectTransform& rect, Axis axis) {
     for (bool selfControllers : {true, false}) {
         for (size_t i = 0; i < node.componentCount(); ++i) {
             Component* component = node.component(i);
-            auto* controller = dynamic_cast<ILayoutController*>(component);
+            auto* controller = componentCast<ILayoutController>(component);
             if (!controller ||
-                (dynamic_cast<ILayoutSelfController*>(controller) != nullptr) != selfControllers ||
+                (componentCast<ILayoutSelfController>(component) != nullptr) != selfControllers ||
                 !LayoutUtility::takesPart(*component))
                 continue;
             controller->setLayout(axis);
             if (axis == Axis::Vertical)
-                if (auto* watched = dynamic_cast<LayoutComponent*>(component))
+                if (auto* watched = componentCast<LayoutComponent>(component))
                     watched->recordInputs();
         }
     }
@@ -159,7 +160,7 @@ void LayoutRebuilder::checkNotedChanges() {
         rect->m_layoutChangeNoted = false;
         const Node& node = *rect->node();
         for (size_t i = 0; i < node.componentCount(); ++i)
-            if (auto* controller = dynamic_cast<LayoutComponent*>(node.component(i));
+            if (auto* controller = componentCast<LayoutComponent>(node.component(i));
                 controller && controller->m_watched && controller->inputsChanged())
                 markLayoutForRebuild(rect);
     }
