@@ -24,16 +24,19 @@ std::vector<SandboxStore::Product> storeProducts() {
 
 struct AppStartup::Parts {
     Parts(Engine& engine, HostState hostState, DesktopHost::Settings hostSettings,
-          std::filesystem::path spoolFile)
+          std::filesystem::path spoolFile, SynthesizedSpeech::Output speechOutput)
         : state(std::move(hostState))
         , host(engine, state, std::move(hostSettings))
         , socialLogin(engine)
-        , attribution(std::move(spoolFile)) {}
+        , attribution(std::move(spoolFile))
+        , speech(SynthesizedSpeech::create(engine, speechOutput)) {}
 
     HostState state;
     DesktopHost host;
     DesktopSocialLoginSdk socialLogin;
     SpoolAttributionSdk attribution;
+    // None when the synthesizer cannot be opened: the app then has no speech.
+    std::unique_ptr<SynthesizedSpeech> speech;
 };
 
 DeviceResult<std::unique_ptr<AppStartup>> AppStartup::install(Engine& engine, const Settings& settings) {
@@ -44,7 +47,7 @@ DeviceResult<std::unique_ptr<AppStartup>> AppStartup::install(Engine& engine, co
         std::make_unique<Parts>(engine, std::move(state.value()),
                                 DesktopHost::Settings{HostLocale::fromEnvironment(), settings.hostDeviceDelay,
                                                       settings.store, storeProducts()},
-                                settings.dataDir / SpoolAttributionSdk::spoolFileName);
+                                settings.dataDir / SpoolAttributionSdk::spoolFileName, settings.speech);
     registerStartupScenes(engine.scenes());
     return std::unique_ptr<AppStartup>(new AppStartup(std::move(parts)));
 }
@@ -54,10 +57,12 @@ AppStartup::AppStartup(std::unique_ptr<Parts> parts)
     HostActivity::setCurrentActivity(&m_parts->host);
     SocialLoginSdk::setCurrent(&m_parts->socialLogin);
     AttributionSdk::setCurrent(&m_parts->attribution);
+    SpeechEngine::setCurrent(m_parts->speech.get());
 }
 
 AppStartup::~AppStartup() {
     HostActivity::setCurrentActivity(nullptr);
     SocialLoginSdk::setCurrent(nullptr);
     AttributionSdk::setCurrent(nullptr);
+    SpeechEngine::setCurrent(nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/device/DeviceResult.h"
 #include "platform/host/StoreMode.h"
+#include "platform/host/SynthesizedSpeech.h"
 
 #include <filesystem>
 #include <memory>
@@ -11,7 +12,7 @@ class Engine;
 
 // The app on the desktop: registers the start-up and hall scenes, and creates
 // what a phone would provide beside the app (the host activity, the
-// social-login SDK, the attribution SDK's spool), which stay the current ones
+// social-login SDK, the attribution SDK's spool, the speech engine), which stay the current ones
 // while this lives. The host's store learns its products from the app's price
 // list, as a store is set up beside its app. Destroy it before the engine.
 class AppStartup {
@@ -23,6 +24,9 @@ public:
         std::optional<double> hostDeviceDelay = 0.0;
         // How the host's sandbox store answers purchases.
         StoreMode store;
+        // Where speech is heard: a window speaks through the sound output, a
+        // headless run silently by game time.
+        SynthesizedSpeech::Output speech = SynthesizedSpeech::Output::Silent;
     };
 
     // Fails when the host's state in the data folder cannot be read or written.

@@ -267,7 +267,10 @@ int main(int argc, char** argv) {
     {
         Engine engine;
         registerScenes(engine);
-        auto startup = AppStartup::install(engine, {options.dataDir, options.hostDeviceDelay, options.store});
+        auto startup =
+            AppStartup::install(engine, {options.dataDir, options.hostDeviceDelay, options.store,
+                                         options.headless ? SynthesizedSpeech::Output::Silent
+                                                          : SynthesizedSpeech::Output::SoundDevice});
         if (startup.ok()) {
             status = runApp(engine, options);
         } else {

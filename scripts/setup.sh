@@ -7,6 +7,7 @@ packages=(
   build-essential g++ clang libclang-rt-dev cmake ninja-build pkg-config clang-format ccache
   libsdl2-dev libsdl2-image-dev libfreetype-dev libharfbuzz-dev
   nlohmann-json3-dev libssl-dev libpcre2-dev libspdlog-dev libfmt-dev
+  libespeak-ng-dev
   libgtest-dev libgmock-dev libbenchmark-dev valgrind
   fonts-noto-core fonts-inter xdg-utils tzdata
   openssl python3
