@@ -1,16 +1,8 @@
 #!/usr/bin/env bash
 # Velnor's one entry point for developers and CI. Every command installs what it
-# needs first, so each works on a fresh Debian machine.
-#
-#   ./velnor.sh run [velnor options]   build velnor and velnor-tool, then start the app
-#                                      (paths in the options are taken from where
-#                                      the command was started)
-#   ./velnor.sh tool [velnor-tool options]  build and run the support tool
-#   ./velnor.sh test                   build and run every test: a release build,
-#                                      then a debug build with ASan and UBSan
-#   ./velnor.sh fuzz [SECONDS]         build the fuzz targets and run each SECONDS (600)
-#   ./velnor.sh bench                  build and run the benchmarks
-#   ./velnor.sh lint                   check formatting and the layers of every C++ file
+# needs first, so each works on a fresh Debian machine. `./velnor.sh` alone prints
+# the usage, made from the commands below: each is a branch of the `case`, with its
+# arguments and what it does in a `#:` comment on its label line ("ARGUMENTS -- TEXT").
 set -euo pipefail
 started_in=$PWD
 cd "$(dirname "$0")"
@@ -68,28 +60,34 @@ lint() {
 command=${1:-}
 [ $# -gt 0 ] && shift
 usage() {
-    sed -n '2,12p' "$repository/velnor.sh" | sed 's/^# \{0,1\}//'
+    echo "Usage: ./velnor.sh COMMAND [ARGUMENTS]"
+    echo
+    sed -nE 's/^([a-z][a-z-]*)\)[[:space:]]*(#:[[:space:]]*(.*[^[:space:]])?[[:space:]]*--[[:space:]]+(.*))?$/\1\x1f\3\x1f\4/p' \
+        "$repository/velnor.sh" | while IFS=$'\x1f' read -r name arguments text; do
+        printf '  %-40s %s\n' "./velnor.sh $name${arguments:+ $arguments}" "$text"
+    done
 }
 
 case "$command" in
-run)
+run) #: [velnor options] -- build velnor and velnor-tool, start the app (paths are from where you are)
     scripts/setup.sh
     build_release velnor velnor-tool
     cd "$started_in"
     exec "$repository/build/release/app/velnor" "$@"
     ;;
-tool)
+tool) #: [velnor-tool arguments] -- build and run the support tool
     scripts/setup.sh
     build_release velnor-tool
     cd "$started_in"
     exec "$repository/build/release/tools/velnor-tool" "$@"
     ;;
-test)
+test) #: -- lint, then build and run every test: release (and its install), ASan + UBSan, fuzz, soak
     scripts/setup.sh
     echo "velnor.sh: $(df -h --output=avail . | tail -1 | tr -d ' ') free on this disk" >&2
     lint
     build_release
     run_tests build/release
+    scripts/install_check.sh build/release build/release/install-check
     configure build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVELNOR_WERROR=ON -DVELNOR_SANITIZE=ON -DVELNOR_BUILD_BENCH=OFF
     ninja -C build/sanitize
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -98,18 +96,18 @@ test)
     fuzz 15
     faults build/release
     ;;
-fuzz)
+fuzz) #: [SECONDS] -- build the fuzz targets and run each SECONDS (600)
     scripts/setup.sh
     fuzz "${1:-600}"
     ;;
-bench)
+bench) #: [benchmark options] -- build and run the benchmarks
     scripts/setup.sh
     build_release
     for program in build/release/bench/bench_*; do
         [ -x "$program" ] && "$program" "$@"
     done
     ;;
-lint)
+lint) #: -- check the formatting and the layers of every C++ file
     scripts/setup.sh
     lint
     ;;

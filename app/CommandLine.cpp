@@ -71,6 +71,11 @@ const std::vector<OptionSpec>& optionSpecs() {
              o.help = true;
              return std::optional<std::string>{};
          }},
+        {"--version", nullptr, "show the version and exit",
+         [](Options& o, const std::string&) {
+             o.version = true;
+             return std::optional<std::string>{};
+         }},
         {"--headless", nullptr, "run without a window, stepping game time as fast as possible",
          [](Options& o, const std::string&) {
              o.headless = true;
@@ -81,7 +86,9 @@ const std::vector<OptionSpec>& optionSpecs() {
              o.dataDir = v;
              return std::optional<std::string>{};
          }},
-        {"--assets", "DIR", "resource folder to load assets from",
+        {"--assets", "DIR",
+         "resource folder to load assets from, before the program's own (default: share/velnor/assets "
+         "beside the program's bin/ folder, or the source tree's)",
          [](Options& o, const std::string& v) {
              o.assetsDir = v;
              return std::optional<std::string>{};
@@ -214,20 +221,41 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (parsed.options.dataDir.empty())
         parsed.options.dataDir = defaultDataDir();
-    if (parsed.options.assetsDir.empty())
-        parsed.options.assetsDir = defaultAssetsDir();
     return parsed;
 }
 
 std::string usageText() {
+    // Descriptions start in one column, wrapped to fit a terminal; an option too long for the
+    // space before that column has its description on the next line.
+    constexpr size_t column = 24;
+    constexpr size_t width = 100;
     std::string text = "Usage: velnor [options]\n\nOptions:\n";
     for (const auto& spec : optionSpecs()) {
-        std::string left =
+        std::string line =
             std::string("  ") + spec.name + (spec.valueName ? std::string(" ") + spec.valueName : "");
-        left.resize(std::max<size_t>(left.size() + 2, 20), ' ');
-        text += left + spec.help + "\n";
+        if (line.size() + 2 > column) {
+            text += line + "\n";
+            line.clear();
+        }
+        line.resize(column, ' ');
+        std::string_view help = spec.help;
+        while (!help.empty()) {
+            size_t cut = help.size();
+            if (line.size() + help.size() > width) {
+                cut = help.rfind(' ', width - line.size());
+                if (cut == std::string_view::npos)
+                    cut = help.size();
+            }
+            text += line + std::string(help.substr(0, cut)) + "\n";
+            help.remove_prefix(std::min(help.size(), cut + 1));
+            line.assign(column, ' ');
+        }
     }
     return text;
+}
+
+std::string versionText() {
+    return "velnor " VELNOR_VERSION "\n";
 }
 
 std::filesystem::path defaultDataDir() {
@@ -236,15 +264,4 @@ std::filesystem::path defaultDataDir() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local/share/velnor";
     return std::filesystem::current_path() / "velnor-data";
-}
-
-std::filesystem::path defaultAssetsDir() {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const auto installed = self.parent_path().parent_path() / "share/velnor/assets";
-        if (std::filesystem::is_directory(installed, error))
-            return installed;
-    }
-    return VELNOR_SOURCE_ASSETS;
 }

@@ -10,10 +10,12 @@
 
 struct Options {
     bool help = false;
+    bool version = false;
     bool headless = false;
     bool verbose = false;
     std::filesystem::path dataDir;
-    std::filesystem::path assetsDir;
+    // --assets DIR; without it the program's own folders (app/AssetFolders.h).
+    std::optional<std::filesystem::path> assetsDir;
     std::optional<double> seconds;
     // Seconds before the desktop host answers the device request; none: it never does.
     std::optional<double> hostDeviceDelay = 0.0;
@@ -47,8 +49,8 @@ struct ParsedCommandLine {
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
 std::string usageText();
+// "velnor VERSION", one line.
+std::string versionText();
 
 // $XDG_DATA_HOME/velnor, or ~/.local/share/velnor.
 std::filesystem::path defaultDataDir();
-// The asset folder next to the installed program, else the one in the source tree.
-std::filesystem::path defaultAssetsDir();

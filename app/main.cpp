@@ -1,4 +1,5 @@
 #include "app/AppStartup.h"
+#include "app/AssetFolders.h"
 #include "app/Backdrop.h"
 #include "app/CommandLine.h"
 #include "app/DesktopWindow.h"
@@ -35,17 +36,6 @@ void requestStop(int) {
 
 void registerScenes(Engine& engine) {
     registerTestScenes(engine.scenes());
-}
-
-// The assets named on the command line, then those the build made.
-std::vector<std::filesystem::path> assetRoots(const Options& options) {
-    std::vector<std::filesystem::path> roots{options.assetsDir};
-    std::error_code error;
-    const std::filesystem::path built = VELNOR_BUILT_ASSETS;
-    if (std::filesystem::is_directory(built, error) &&
-        !std::filesystem::equivalent(built, options.assetsDir, error))
-        roots.push_back(built);
-    return roots;
 }
 
 // Why the assets folder cannot be the app's, if it cannot: a run on it would
@@ -227,8 +217,14 @@ int main(int argc, char** argv) {
         std::fputs(usageText().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::fputs(versionText().c_str(), stdout);
+        return 0;
+    }
 
-    if (const std::optional<std::string> problem = assetsProblem(options.assetsDir)) {
+    const std::vector<std::filesystem::path> assetRoots =
+        AssetFolders::roots(options.assetsDir, AssetFolders::runningProgram());
+    if (const std::optional<std::string> problem = assetsProblem(assetRoots.front())) {
         std::fprintf(stderr, "velnor: %s\n", problem->c_str());
         return 1;
     }
@@ -254,7 +250,7 @@ int main(int argc, char** argv) {
     auto readingStats = ReadingStatsFile::open(options.dataDir / ReadingStatsFile::fileName);
     if (readingStats.ok())
         ReadingStatsFile::setCurrent(&readingStats.value());
-    Resources::setRoots(assetRoots(options));
+    Resources::setRoots(assetRoots);
     if (options.ntpServer)
         NetworkTime::GetInstance().setServerOverride(options.ntpServer);
     if (options.testClockStart)

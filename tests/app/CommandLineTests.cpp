@@ -76,6 +76,22 @@ TEST(CommandLine, StoreAnswersDefaultToTheSheet) {
     }
 }
 
+TEST(CommandLine, UsageNamesEveryOptionWithinATerminalsWidth) {
+    EXPECT_TRUE(parseCommandLine({"--help"}).options.help);
+    EXPECT_TRUE(parseCommandLine({"--version"}).options.version);
+    const std::string usage = usageText();
+    for (const char* option :
+         {"--help", "--version", "--headless", "--host-device-delay SECONDS|never", "--verbose"})
+        EXPECT_NE(usage.find(std::string("  ") + option), std::string::npos) << option;
+    size_t start = 0;
+    while (start < usage.size()) {
+        const size_t end = usage.find('\n', start);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_LE(end - start, 100u) << usage.substr(start, end - start);
+        start = end + 1;
+    }
+}
+
 TEST(CommandLine, DefaultDataDirFollowsXdg) {
     setenv("XDG_DATA_HOME", "/tmp/xdg", 1);
     EXPECT_EQ(parseCommandLine({}).options.dataDir, "/tmp/xdg/velnor");

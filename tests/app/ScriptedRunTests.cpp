@@ -16,18 +16,20 @@ namespace {
 
 // Runs the velnor program with these arguments in the folder, with a fresh
 // data folder inside it, and returns its exit status; its standard error goes
-// to `stderrText`.
-int runVelnor(const TempFolder& folder, std::vector<std::string> arguments, std::string& stderrText) {
+// to `stderrText`, its standard output to `stdoutText` when given.
+int runVelnor(const TempFolder& folder, std::vector<std::string> arguments, std::string& stderrText,
+              std::string* stdoutText = nullptr) {
     arguments.insert(arguments.begin(), {VELNOR_BINARY, "--data-dir", (folder / "data").string()});
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     const std::string errors = (folder / "stderr.txt").string();
+    const std::string output = stdoutText ? (folder / "stdout.txt").string() : "/dev/null";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, VELNOR_BINARY, &actions, nullptr, argv.data(), environ);
@@ -37,6 +39,8 @@ int runVelnor(const TempFolder& folder, std::vector<std::string> arguments, std:
     int status = 0;
     waitpid(pid, &status, 0);
     stderrText = readBytes(errors);
+    if (stdoutText)
+        *stdoutText = readBytes(output);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -137,6 +141,17 @@ TEST(ScriptedRun, ScreenshotAtExitHasTheWindowSize) {
     ASSERT_TRUE(last);
     EXPECT_EQ(last->width(), 270);
     EXPECT_EQ(last->height(), 480);
+}
+
+TEST(ScriptedRun, HelpAndVersionAnswerOnStandardOutputWithStatusZero) {
+    TempFolder folder;
+    std::string errors;
+    std::string output;
+    EXPECT_EQ(runVelnor(folder, {"--help"}, errors, &output), 0) << errors;
+    EXPECT_TRUE(output.starts_with("Usage: velnor [options]")) << output;
+    EXPECT_EQ(runVelnor(folder, {"--version"}, errors, &output), 0) << errors;
+    EXPECT_TRUE(output.starts_with("velnor ") && output.ends_with("\n")) << output;
+    EXPECT_EQ(errors, "");
 }
 
 TEST(ScriptedRun, BadOptionsAndScenesStopWithStatusTwo) {

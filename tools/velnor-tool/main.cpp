@@ -7,7 +7,7 @@
 namespace {
 
 std::string usageText() {
-    std::string text = "Usage: velnor-tool SUBCOMMAND ARGUMENTS...\n\n";
+    std::string text = "Usage: velnor-tool SUBCOMMAND ARGUMENTS... | --help | --version\n\n";
     for (const Subcommand* subcommand : subcommands())
         text += usageOf(*subcommand);
     return text;
@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
     if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "help") {
         std::fputs(usageText().c_str(), arguments.empty() ? stderr : stdout);
         return arguments.empty() ? 2 : 0;
+    }
+    if (arguments[0] == "--version") {
+        std::puts("velnor-tool " VELNOR_VERSION);
+        return 0;
     }
     // Only problems reach stderr; the app's ordinary log lines are not the tool's output.
     EngineLog::setFilter(LogFilter::ErrorsOnly);
