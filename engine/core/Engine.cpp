@@ -206,7 +206,14 @@ void Engine::runStarts() {
         if (component->m_live)
             addToUpdate(component);
     }
-    std::erase_if(m_startQueue, [](const Ref<Component>& ref) { return !ref || ref->m_started; });
+    // A component switched off before its first frame leaves the queue, so an
+    // idle screen with hidden panels can sleep; it is queued again when it
+    // comes back (Component::refreshLive).
+    std::erase_if(m_startQueue, [](const Ref<Component>& ref) {
+        if (ref && !ref->m_started && !ref->m_live)
+            ref->m_startQueued = false;
+        return !ref || ref->m_started || !ref->m_live;
+    });
 }
 
 void Engine::runUpdates(bool late) {

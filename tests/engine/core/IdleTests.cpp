@@ -3,6 +3,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -99,6 +100,32 @@ TEST_F(IdleTest, IdleSecondsFollowTimersRequestsAndComponentsThatAnimate) {
     EXPECT_EQ(engine.idleSeconds(), 0) << "waiting for its Start";
     ticks(1);
     EXPECT_EQ(engine.idleSeconds(), 0) << "an Update of its own may animate";
+}
+
+// Panels hidden in the frame they were built in never start until shown: they
+// must not keep the engine awake meanwhile, and still start once shown.
+TEST_F(IdleTest, ComponentsSwitchedOffBeforeTheirFirstFrameLetTheEngineSleepAndStartWhenBack) {
+    Node* panel = Node::create("panel");
+    Node* inner = Node::create("inner", panel);
+    inner->addComponent<Passive>();
+    auto* disabled = Node::create("other")->addComponent<Passive>();
+    panel->setActive(false);
+    disabled->setEnabled(false);
+    ticks(1);
+    EXPECT_EQ(engine.idleSeconds(), kForever);
+
+    inner->addComponent<Probe>(journal, "p");
+    ticks(1);
+    EXPECT_EQ(engine.idleSeconds(), kForever) << "added to a hidden panel";
+    panel->setActive(true);
+    EXPECT_EQ(engine.idleSeconds(), 0) << "shown, it waits for its Start";
+    ticks(1);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "p:Start"), journal.end());
+    disabled->setEnabled(true);
+    panel->setActive(false);
+    panel->setActive(true);
+    ticks(2);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "p:Start"), 1) << "started once";
 }
 
 } // namespace
