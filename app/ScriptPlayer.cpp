@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 
 namespace {
 
@@ -61,6 +62,14 @@ bool ScriptPlayer::runDue(Engine& engine) {
     while (!m_stopped && m_next < m_commands.size() && m_commands[m_next].time <= now)
         run(m_commands[m_next++], engine);
     return !m_stopped;
+}
+
+double ScriptPlayer::secondsUntilNext(double now) const {
+    if (!m_drags.empty())
+        return 0;
+    if (m_stopped || m_next >= m_commands.size())
+        return std::numeric_limits<double>::infinity();
+    return std::max(0.0, m_commands[m_next].time - now);
 }
 
 void ScriptPlayer::run(const ScriptCommand& command, Engine& engine) {

@@ -33,6 +33,9 @@ public:
     // Runs what is due at the engine's unscaled time; false once `quit` ran or
     // the script stopped.
     bool runDue(Engine& engine);
+    // Unscaled seconds from `now` until the script has something to do: 0
+    // while a drag moves, infinity once it has nothing left.
+    double secondsUntilNext(double now) const;
     // 0 while every command did its part; 1 once a screenshot or a tree could
     // not be written; missingNodeStatus once a node path named nothing.
     int status() const { return m_status; }

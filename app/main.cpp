@@ -128,11 +128,14 @@ int runHeadless(Engine& engine, const Options& options, Run& run, ScriptPlayer* 
 int runWindowed(Engine& engine, const Options& options, DesktopWindow& window, Run& run,
                 ScriptPlayer* script) {
     // While the app is idle the loop sleeps until an event or the engine's next
-    // timer, and wakes for the end of the run. A script keeps its own times, so
-    // a scripted run ticks throughout.
+    // timer, and wakes for the end of the run and for the script's next command.
     const auto wait = [&](double seconds) {
+        const double now = engine.clock().unscaledTime;
         if (options.seconds)
-            seconds = std::min(seconds, *options.seconds - engine.clock().unscaledTime);
+            seconds = std::min(seconds, *options.seconds - now);
+        // Script commands come at the frame rate at most, as frames would.
+        if (script)
+            seconds = std::min(seconds, std::max(script->secondsUntilNext(now), run.tickSeconds()));
         DesktopWindow::wait(seconds);
     };
     MainThreadQueue::setWakeup(&DesktopWindow::wake);
@@ -142,7 +145,7 @@ int runWindowed(Engine& engine, const Options& options, DesktopWindow& window, R
                    window.renderer().render(engine);
                    window.renderer().present();
                },
-               script ? RealTimeDriver::Wait{} : RealTimeDriver::Wait{wait});
+               RealTimeDriver::Wait{wait});
     MainThreadQueue::setWakeup(nullptr);
     return 0;
 }
