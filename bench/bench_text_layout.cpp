@@ -33,8 +33,10 @@ const std::string& chapterText() {
     return s_text;
 }
 
-TextSettings chapterSettings() {
+// Argument 0: plain text; 1: book typesetting, as the reader sets chapters.
+TextSettings chapterSettings(int64_t typesetting) {
     TextSettings settings;
+    settings.typesetting = typesetting == 1 ? Typesetting::Book : Typesetting::Plain;
     settings.font = FontLibrary::instance().font("serif");
     settings.fontSize = kFontSize;
     settings.width = kWidth;
@@ -42,9 +44,11 @@ TextSettings chapterSettings() {
     return settings;
 }
 
+// The text laid out again, as after a change of size or width: where it may
+// break is known from the first layout.
 void BM_TextLayout(benchmark::State& state) {
     const std::string& text = chapterText();
-    const TextSettings settings = chapterSettings();
+    const TextSettings settings = chapterSettings(state.range(0));
     TextLayout layout(text, settings);
     layout.layout(text, settings);
     for (auto _ : state) {
@@ -56,6 +60,23 @@ void BM_TextLayout(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(layout.lines().size());
     state.counters["bytes_per_char"] =
         static_cast<double>(layout.memoryBytes()) / static_cast<double>(layout.characterCount());
+}
+
+// A text laid out for the first time: where it may break by the Unicode
+// rules found first. Two texts that differ in one character take turns.
+void BM_TextLayoutFirstTime(benchmark::State& state) {
+    const std::string& text = chapterText();
+    std::string other = text;
+    other[0] = 'S';
+    const TextSettings settings = chapterSettings(state.range(0));
+    TextLayout layout(text, settings);
+    bool turn = false;
+    for (auto _ : state) {
+        layout.layout(turn ? text : other, settings);
+        turn = !turn;
+        benchmark::DoNotOptimize(layout.preferredHeight());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
 // The limit: a greedy word wrap that only adds cached advances and kerning,
@@ -107,7 +128,8 @@ void BM_BareGreedyWrap(benchmark::State& state) {
 void stableMeasurement(benchmark::internal::Benchmark* benchmark) {
     benchmark->MinWarmUpTime(0.2)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
 }
-BENCHMARK(BM_TextLayout)->Apply(stableMeasurement);
+BENCHMARK(BM_TextLayout)->Arg(0)->Arg(1)->Apply(stableMeasurement);
+BENCHMARK(BM_TextLayoutFirstTime)->Arg(0)->Arg(1)->Apply(stableMeasurement);
 BENCHMARK(BM_BareGreedyWrap)->Apply(stableMeasurement);
 
 // The ratio: short batches of each side in turn, so that both run under the
@@ -118,7 +140,7 @@ void BM_LayoutOverBare(benchmark::State& state) {
     constexpr int kBatch = 20;
     using Clock = std::chrono::steady_clock;
     const std::string& text = chapterText();
-    const TextSettings settings = chapterSettings();
+    const TextSettings settings = chapterSettings(state.range(0));
     const SizedFont& font = settings.font->atSize(kFontSize);
     TextLayout layout(text, settings);
     layout.layout(text, settings);
@@ -145,9 +167,10 @@ void BM_LayoutOverBare(benchmark::State& state) {
     state.counters["ratio"] = layoutBest / bareBest;
     state.counters["lines"] = lines;
 }
-BENCHMARK(BM_LayoutOverBare)->MinWarmUpTime(0.2)->MinTime(1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutOverBare)->Arg(0)->Arg(1)->MinWarmUpTime(0.2)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
-// Prints the usual table, then the layout's time over the bare loop's.
+// Prints the usual table, then the layout's time over the bare loop's, for
+// plain and for book text.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -155,17 +178,19 @@ public:
         for (const Run& run : runs)
             if (run.run_name.function_name == "BM_LayoutOverBare" && !run.error_occurred)
                 if (const auto ratio = run.counters.find("ratio"); ratio != run.counters.end())
-                    m_ratio = ratio->second.value;
+                    m_ratios[run.run_name.args == "1" ? 1 : 0] = ratio->second.value;
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        if (m_ratio > 0)
-            std::printf("layout / bare greedy wrap: %.2fx (target <= 3x)\n", m_ratio);
+        const char* names[] = {"plain", "book"};
+        for (int k = 0; k < 2; ++k)
+            if (m_ratios[k] > 0)
+                std::printf("%s layout / bare greedy wrap: %.2fx (target <= 3x)\n", names[k], m_ratios[k]);
     }
 
 private:
-    double m_ratio = 0;
+    double m_ratios[2] = {};
 };
 
 } // namespace

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential g++ clang libclang-rt-dev cmake ninja-build pkg-config clang-format ccache
-  libsdl2-dev libsdl2-image-dev libfreetype-dev libharfbuzz-dev
+  libsdl2-dev libsdl2-image-dev libfreetype-dev libharfbuzz-dev libicu-dev libhyphen-dev hyphen-en-us
   nlohmann-json3-dev libssl-dev libpcre2-dev libspdlog-dev libfmt-dev
   libespeak-ng-dev
   libgtest-dev libgmock-dev libbenchmark-dev valgrind

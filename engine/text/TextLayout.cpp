@@ -1,7 +1,10 @@
 #include "engine/text/TextLayout.h"
 
 #include "engine/text/FontLibrary.h"
+#include "engine/text/Hyphenator.h"
+#include "engine/text/LineBreaks.h"
 #include "engine/text/TextTags.h"
+#include "engine/text/Typography.h"
 #include "engine/text/Utf16.h"
 
 #include <algorithm>
@@ -26,6 +29,24 @@ uint32_t tagBegin(const std::vector<TextTag>& tags, size_t index) {
     return index < tags.size() ? tags[index].begin : UINT32_MAX;
 }
 
+bool isAsciiLetter(unsigned char byte) {
+    return (byte | 0x20) >= 'a' && (byte | 0x20) <= 'z';
+}
+
+// The bytes the measuring fast path takes as they are: ASCII but for the line
+// break, and in book text but for the punctuation that may be shown otherwise.
+struct PlainBytes {
+    bool plain[256];
+
+    constexpr explicit PlainBytes(Typesetting typesetting)
+        : plain{} {
+        for (int b = 0; b < 0x80; ++b)
+            plain[b] = b != '\n' && !(typesetting == Typesetting::Book &&
+                                      Typography::mayChange(static_cast<unsigned char>(b)));
+    }
+};
+constexpr PlainBytes kPlainBytes[] = {PlainBytes(Typesetting::Plain), PlainBytes(Typesetting::Book)};
+
 // What the line breaker carries from one character to the next within a line.
 struct LineState {
     // The pen after the last character, and the width of the line so far,
@@ -33,13 +54,32 @@ struct LineState {
     float pen = 0;
     float content = 0;
     char32_t previous = 0;
-    bool afterSpace = false;
-    // The last place the line may break: the first character of the word
-    // after a run of spaces, the line's width before those spaces, and where
-    // that word starts, which is where the next line will start from.
+    // The last place the line may break that it has passed: the character a
+    // new line would start with, the line's width before it, and where that
+    // character starts, which is where the next line will start from.
     int32_t breakUnit = -1;
+    const char* breakAt = nullptr;
     float breakWidth = 0;
     float breakShift = 0;
+};
+
+// The places a line may break, met in text order.
+struct BreakCursor {
+    const uint32_t* next;
+    const uint32_t* end;
+    const char* data;
+
+    const char* at() const { return next != end ? data + *next : nullptr; }
+    // Whether a line may start at p, consuming the places up to it.
+    bool passes(const char* p) {
+        while (next != end && data + *next < p)
+            ++next;
+        if (next != end && data + *next == p) {
+            ++next;
+            return true;
+        }
+        return false;
+    }
 };
 
 // Measures plain ASCII characters (no line break, no tag) onto a line that
@@ -49,29 +89,31 @@ struct LineState {
 // would leave every float of it in memory.
 [[gnu::noinline]] const char* measurePlain(const char* p, const char* stop, const char* nextTag,
                                            const SizedFont& font, float limit, int32_t unitOffset,
-                                           LineState& line) {
+                                           const bool* plain, BreakCursor& breaks, LineState& line) {
     LineState s = line;
+    const char* nextBreak = breaks.at();
     while (p < stop && p != nextTag) {
         const auto byte = static_cast<unsigned char>(*p);
-        if (byte >= 0x80 || byte == '\n')
+        if (!plain[byte])
             break;
         const float kerning = font.kerning(s.previous, byte);
         const float step = kerning + font.advance(byte);
         if (byte == ' ') {
             s.pen += step;
             s.previous = ' ';
-            s.afterSpace = true;
             ++p;
             continue;
         }
         const float end = s.pen + step;
         if (end > limit)
             break;
-        if (s.afterSpace) {
+        if (p == nextBreak) {
             s.breakUnit = static_cast<int32_t>(p - stop) + unitOffset;
+            s.breakAt = p;
             s.breakWidth = s.content;
             s.breakShift = s.pen + kerning;
-            s.afterSpace = false;
+            breaks.passes(p);
+            nextBreak = breaks.at();
         }
         s.pen = s.content = end;
         s.previous = byte;
@@ -81,125 +123,296 @@ struct LineState {
     return p;
 }
 
+// What justification can widen in a byte range, tags and trailing spaces
+// left out: the spaces between words, and the characters after the first.
+struct Stretchable {
+    int gaps = 0;
+    int characters = 0;
+};
+
+Stretchable stretchable(std::string_view text, const std::vector<TextTag>& tags, size_t from, size_t to) {
+    while (to > from && text[to - 1] == ' ')
+        --to;
+    auto tag = std::lower_bound(tags.begin(), tags.end(), from,
+                                [](const TextTag& t, size_t offset) { return t.end <= offset; });
+    Stretchable found;
+    for (size_t i = from; i < to; ++i) {
+        if (tag != tags.end() && i >= tag->begin) {
+            i = tag->end - 1;
+            ++tag;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(text[i]);
+        found.gaps += byte == ' ';
+        found.characters += (byte & 0xC0) != 0x80 && !(byte == '-' && i > from && text[i - 1] == '-');
+    }
+    found.characters = std::max(found.characters - 1, 0);
+    return found;
+}
+
+// A place inside the word that does not fit where a hyphen may end the line.
+struct HyphenBreak {
+    const char* at = nullptr;
+    float width = 0;
+    float shift = 0;
+};
+
 // Greedy line breaking over cached advances and kerning. Lines break at
-// explicit line breaks and before a word that would pass the width; a run of
-// spaces hangs at the end of its line, and a word wider than a line is broken
-// before the character that does not fit. Every line keeps at least one
-// character, so a line narrower than a glyph still makes progress.
-BreakResult breakLines(std::string_view text, const SizedFont& font, const std::vector<TextTag>& tags,
-                       float maxWidth, std::vector<TextLine>& lines) {
-    const float limit = maxWidth + kFitSlack;
-    const char* const data = text.data();
-    const char* const stop = data + text.size();
-    const char* p = data;
+// explicit line breaks and at the last place the line-breaking rules allow
+// before a character that would pass the width (a book text may hyphenate
+// there instead); spaces hang at the end of their line, and a word wider
+// than a line is broken before the character that does not fit. Every line
+// keeps at least one character, so a line narrower than a glyph still makes
+// progress.
+class LineBreaker {
+public:
+    LineBreaker(std::string_view text, const SizedFont& font, const std::vector<TextTag>& tags,
+                const std::vector<uint32_t>& breaks, const TextSettings& settings, float maxWidth,
+                std::vector<TextLine>& lines)
+        : m_text(text)
+        , m_font(font)
+        , m_tags(tags)
+        , m_book(settings.typesetting == Typesetting::Book)
+        , m_maxWidth(maxWidth)
+        , m_limit(maxWidth + kFitSlack)
+        , m_breaks{breaks.data(), breaks.data() + breaks.size(), text.data()}
+        , m_lines(lines) {}
+
+    BreakResult run();
+
+private:
+    int32_t unitAt(const char* at) const { return static_cast<int32_t>(at - m_text.data()) - m_skew; }
+    void endLine(int32_t end, const char* endAt, float width, LineEnd ending);
+    // A new line may start with the character at `at`, drawn from `shift`.
+    void markBreak(int32_t unit, const char* at, float shift) {
+        m_line.breakUnit = unit;
+        m_line.breakAt = at;
+        m_line.breakWidth = m_line.content;
+        m_line.breakShift = shift;
+    }
+    // Breaks the line before the character at p, which does not fit; answers
+    // where that character now ends.
+    float wrap(const char* p, int32_t unit, float end, float advance);
+    HyphenBreak findHyphen(const char* p) const;
+    bool prefersHyphen(const HyphenBreak& hyphen) const;
+
+    std::string_view m_text;
+    const SizedFont& m_font;
+    const std::vector<TextTag>& m_tags;
+    const bool m_book;
+    const float m_maxWidth;
+    const float m_limit;
+    BreakCursor m_breaks;
+    std::vector<TextLine>& m_lines;
+
     // UTF-16 units are counted as bytes minus the bytes that multi-byte
     // characters and tags have beyond their units, which keeps the common
     // ASCII path free of a second counter.
-    int32_t skew = 0;
-    auto unitAt = [&](const char* at) { return static_cast<int32_t>(at - data) - skew; };
-    int32_t lineStart = 0;
-    LineState line;
-    bool lineHasInk = false;
+    int32_t m_skew = 0;
+    int32_t m_lineStart = 0;
+    const char* m_lineStartAt = nullptr;
+    LineState m_line;
+    bool m_lineHasInk = false;
+    bool m_lastHyphenated = false;
     // Where the current line starts in the paragraph laid out without
     // wrapping, so that the paragraph's unwrapped width is known at its end.
-    float paragraphOffset = 0;
+    float m_paragraphOffset = 0;
+};
+
+void LineBreaker::endLine(int32_t end, const char* endAt, float width, LineEnd ending) {
+    TextLine line{m_lineStart, end, 0, 0, width, 0, 0, ending};
+    if (m_book && (ending == LineEnd::Wrapped || ending == LineEnd::Hyphenated) && width < m_maxWidth) {
+        const auto from = static_cast<size_t>(m_lineStartAt - m_text.data());
+        Stretchable room = stretchable(m_text, m_tags, from, static_cast<size_t>(endAt - m_text.data()));
+        room.characters += ending == LineEnd::Hyphenated;
+        if (room.gaps > 0) {
+            const float most = TextLayout::kMaxSpaceStretch * m_font.advance(' ');
+            line.spaceExtra = std::min((m_maxWidth - line.width) / static_cast<float>(room.gaps), most);
+            line.width += line.spaceExtra * static_cast<float>(room.gaps);
+        }
+        if (room.characters > 0 && line.width < m_maxWidth) {
+            const float most = TextLayout::kMaxLetterSpacing * static_cast<float>(m_font.size());
+            line.letterExtra =
+                std::min((m_maxWidth - line.width) / static_cast<float>(room.characters), most);
+            line.width += line.letterExtra * static_cast<float>(room.characters);
+        }
+    }
+    m_lastHyphenated = ending == LineEnd::Hyphenated;
+    m_lines.push_back(line);
+    m_lineStart = end;
+    m_lineStartAt = endAt;
+}
+
+HyphenBreak LineBreaker::findHyphen(const char* p) const {
+    HyphenBreak best;
+    if (!m_book)
+        return best;
+    const char* const data = m_text.data();
+    const char* const stop = data + m_text.size();
+    const char* wordStart = p;
+    while (wordStart > data && isAsciiLetter(static_cast<unsigned char>(wordStart[-1])) &&
+           p - wordStart <= Hyphenator::kMaxWord)
+        --wordStart;
+    const char* wordEnd = p;
+    while (wordEnd < stop && isAsciiLetter(static_cast<unsigned char>(*wordEnd)) &&
+           wordEnd - wordStart <= Hyphenator::kMaxWord)
+        ++wordEnd;
+    if (p - m_lineStartAt < Hyphenator::kMinBefore || wordEnd - wordStart < Hyphenator::kMinWord)
+        return best;
+    const uint64_t points =
+        Hyphenator::instance().points({wordStart, static_cast<size_t>(wordEnd - wordStart)});
+    if (points == 0)
+        return best;
+    // The pen at q, walking back from the character that did not fit.
+    float pen = m_line.pen;
+    const float hyphen = m_font.advance('-');
+    for (const char* q = p;
+         q - m_lineStartAt >= Hyphenator::kMinBefore && q - wordStart >= Hyphenator::kMinBefore; --q) {
+        const auto before = static_cast<unsigned char>(q[-1]);
+        if (points & (uint64_t{1} << (q - wordStart))) {
+            const float width = pen + m_font.kerning(before, '-') + hyphen;
+            if (width <= m_limit)
+                return {q, width, pen + m_font.kerning(before, static_cast<unsigned char>(*q))};
+        }
+        pen -= m_font.advance(before) + m_font.kerning(static_cast<unsigned char>(q[-2]), before);
+    }
+    return best;
+}
+
+// A hyphen where breaking at the last allowed place would leave the spaces
+// of the line too wide, but not on two lines in a row unless they would pass
+// the limit.
+bool LineBreaker::prefersHyphen(const HyphenBreak& hyphen) const {
+    if (!hyphen.at)
+        return false;
+    if (m_line.breakUnit <= m_lineStart)
+        return true;
+    const auto from = static_cast<size_t>(m_lineStartAt - m_text.data());
+    const int gaps =
+        stretchable(m_text, m_tags, from, static_cast<size_t>(m_line.breakAt - m_text.data())).gaps;
+    if (gaps == 0)
+        return true;
+    const float stretch = (m_maxWidth - m_line.breakWidth) / (static_cast<float>(gaps) * m_font.advance(' '));
+    return stretch > (m_lastHyphenated ? TextLayout::kMaxSpaceStretch : TextLayout::kComfortableStretch);
+}
+
+float LineBreaker::wrap(const char* p, int32_t unit, float end, float advance) {
+    while (end > m_limit && m_lineHasInk) {
+        const HyphenBreak hyphen = findHyphen(p);
+        if (prefersHyphen(hyphen)) {
+            const int32_t at = unit - static_cast<int32_t>(p - hyphen.at);
+            endLine(at, hyphen.at, hyphen.width, LineEnd::Hyphenated);
+            m_paragraphOffset += hyphen.shift;
+            end -= hyphen.shift;
+            m_line.content -= hyphen.shift;
+            m_line.pen -= hyphen.shift;
+            continue;
+        }
+        if (m_line.breakUnit > m_lineStart) {
+            endLine(m_line.breakUnit, m_line.breakAt, m_line.breakWidth, LineEnd::Wrapped);
+            m_paragraphOffset += m_line.breakShift;
+            end -= m_line.breakShift;
+            m_line.content -= m_line.breakShift;
+            m_line.pen -= m_line.breakShift;
+            m_lineHasInk = unit > m_line.breakUnit;
+            continue;
+        }
+        endLine(unit, p, m_line.content, LineEnd::Forced);
+        m_paragraphOffset += end - advance;
+        return advance;
+    }
+    return end;
+}
+
+BreakResult LineBreaker::run() {
+    const char* const data = m_text.data();
+    const char* const stop = data + m_text.size();
+    const bool* plain = kPlainBytes[m_book ? 1 : 0].plain;
+    const char* p = data;
+    m_lineStartAt = data;
     float widest = 0;
     size_t nextTag = 0;
-    auto tagPointer = [&](size_t index) { return index < tags.size() ? data + tags[index].begin : nullptr; };
+    auto tagPointer = [&](size_t index) {
+        return index < m_tags.size() ? data + m_tags[index].begin : nullptr;
+    };
     const char* nextTagAt = tagPointer(0);
 
-    auto endLine = [&](int32_t end, float width) {
-        lines.push_back({lineStart, end, 0, 0, width});
-        lineStart = end;
-    };
-
     while (p < stop) {
-        if (lineHasInk) {
+        if (m_lineHasInk) {
             // Units are offsets from the end of the text, which stays put.
-            p = measurePlain(p, stop, nextTagAt, font, limit, unitAt(stop), line);
+            p = measurePlain(p, stop, nextTagAt, m_font, m_limit, unitAt(stop), plain, m_breaks, m_line);
             if (p == stop)
                 break;
         }
+        const bool mayBreak = m_breaks.passes(p);
         const auto byte = static_cast<unsigned char>(*p);
         if (byte == '\n') {
-            endLine(unitAt(p) + 1, line.content);
-            widest = std::max(widest, paragraphOffset + line.content);
-            paragraphOffset = 0;
-            line = LineState{};
-            lineHasInk = false;
+            endLine(unitAt(p) + 1, p + 1, m_line.content, LineEnd::Paragraph);
+            widest = std::max(widest, m_paragraphOffset + m_line.content);
+            m_paragraphOffset = 0;
+            m_line = LineState{};
+            m_lineHasInk = false;
             ++p;
             continue;
         }
         if (byte == ' ') {
-            line.pen += font.kerning(line.previous, ' ') + font.advance(' ');
-            line.previous = ' ';
-            line.afterSpace = true;
+            m_line.pen += m_font.kerning(m_line.previous, ' ') + m_font.advance(' ');
+            m_line.previous = ' ';
             ++p;
             continue;
         }
 
         // Where this character starts, in UTF-16 units.
+        const char* const at = p;
         const int32_t unit = unitAt(p);
         char32_t codepoint;
         float kerning;
         float advance;
         if (p == nextTagAt) {
-            const TextTag& tag = tags[nextTag];
+            const TextTag& tag = m_tags[nextTag];
             const int32_t bytes = static_cast<int32_t>(tag.end - tag.begin);
-            skew += bytes - tagUnits(text, tag);
+            m_skew += bytes - tagUnits(m_text, tag);
             p += bytes;
             nextTagAt = tagPointer(++nextTag);
+            if (mayBreak && m_lineHasInk)
+                markBreak(unit, at, m_line.pen);
             if (tag.kind != TextTag::Kind::Quad) {
-                line.previous = 0;
+                m_line.previous = 0;
                 continue;
             }
             codepoint = 0;
             kerning = 0;
-            advance = tag.quadHeight(font.size()) * tag.quadWidth;
+            advance = tag.quadHeight(m_font.size()) * tag.quadWidth;
         } else {
             if (byte < 0x80) {
-                codepoint = byte;
+                codepoint = m_book && Typography::mayChange(byte)
+                                ? Typography::shown(m_text, static_cast<size_t>(p - data), byte)
+                                : byte;
                 ++p;
             } else {
-                const DecodedChar decoded = decodeUtf8(text, static_cast<size_t>(p - data));
+                const DecodedChar decoded = decodeUtf8(m_text, static_cast<size_t>(p - data));
                 codepoint = decoded.codepoint;
-                skew += decoded.bytes - utf16Units(codepoint);
+                m_skew += decoded.bytes - utf16Units(codepoint);
                 p += decoded.bytes;
             }
-            kerning = font.kerning(line.previous, codepoint);
-            advance = font.advance(codepoint);
+            if (codepoint == Typography::kAbsorbed)
+                continue;
+            kerning = m_font.kerning(m_line.previous, codepoint);
+            advance = m_font.advance(codepoint);
+            if (mayBreak && m_lineHasInk)
+                markBreak(unit, at, m_line.pen + kerning);
         }
 
-        if (line.afterSpace) {
-            if (lineHasInk) {
-                line.breakUnit = unit;
-                line.breakWidth = line.content;
-                line.breakShift = line.pen + kerning;
-            }
-            line.afterSpace = false;
-        }
-        float end = line.pen + (kerning + advance);
-        if (end > limit && lineHasInk) {
-            if (line.breakUnit > lineStart) {
-                endLine(line.breakUnit, line.breakWidth);
-                paragraphOffset += line.breakShift;
-                end -= line.breakShift;
-                line.content -= line.breakShift;
-                lineHasInk = unit > line.breakUnit;
-            }
-            if (end > limit && lineHasInk) {
-                endLine(unit, line.content);
-                paragraphOffset += end - advance;
-                end = advance;
-            }
-        }
-        line.pen = line.content = end;
-        lineHasInk = true;
-        line.previous = codepoint;
+        float end = m_line.pen + (kerning + advance);
+        if (end > m_limit && m_lineHasInk)
+            end = wrap(at, unit, end, advance);
+        m_line.pen = m_line.content = end;
+        m_lineHasInk = true;
+        m_line.previous = codepoint;
     }
     if (p > data)
-        endLine(unitAt(p), line.content);
-    return {unitAt(p), std::max(widest, paragraphOffset + line.content)};
+        endLine(unitAt(p), p, m_line.content, LineEnd::Paragraph);
+    return {unitAt(p), std::max(widest, m_paragraphOffset + m_line.content)};
 }
 
 int verticalIndex(TextAnchor anchor) {
@@ -216,7 +429,8 @@ float alignmentFactor(int index) {
 }
 
 // One character as the drawing pass sees it: its quad (left, bottom, right,
-// top, y-up) and the pen it was placed from.
+// top, y-up) and the pen it was placed from. An added hyphen is no character
+// of the text: it has a glyph but no quad.
 struct PlacedChar {
     int32_t index;
     char32_t codepoint;
@@ -224,6 +438,7 @@ struct PlacedChar {
     float left, bottom, right, top;
     float penX, baseline;
     TextColor color;
+    bool added = false;
 };
 
 // Walks the visible lines character by character, placing each as the line
@@ -233,6 +448,7 @@ void placeCharacters(const TextLayout& layout, Visitor&& visit) {
     const std::string& text = layout.text();
     const TextSettings& settings = layout.settings();
     const SizedFont& font = settings.font->atSize(settings.fontSize);
+    const bool book = settings.typesetting == Typesetting::Book;
     const std::vector<TextTag> tags =
         settings.richText == RichTextMode::On ? findTextTags(text) : std::vector<TextTag>{};
     std::vector<TextColor> colors{settings.color};
@@ -250,6 +466,7 @@ void placeCharacters(const TextLayout& layout, Visitor&& visit) {
         const float baseline = layout.baseline(line);
         float pen = line.x;
         char32_t previous = 0;
+        bool placedOne = false;
         while (unit < line.end) {
             if (i == nextTagAt) {
                 const TextTag& tag = tags[nextTag];
@@ -276,12 +493,19 @@ void placeCharacters(const TextLayout& layout, Visitor&& visit) {
                 continue;
             }
             const DecodedChar decoded = decodeUtf8(text, i);
-            const char32_t codepoint = decoded.codepoint;
+            const char32_t codepoint =
+                book && decoded.codepoint < 0x80 &&
+                        Typography::mayChange(static_cast<unsigned char>(decoded.codepoint))
+                    ? Typography::shown(text, i, decoded.codepoint)
+                    : decoded.codepoint;
             i += static_cast<size_t>(decoded.bytes);
-            if (codepoint == '\n') {
+            if (codepoint == '\n' || codepoint == Typography::kAbsorbed) {
                 emitEmpty(unit++, codepoint, pen, baseline);
                 continue;
             }
+            if (placedOne)
+                pen += line.letterExtra;
+            placedOne = true;
             const float x = pen + font.kerning(previous, codepoint);
             const float advance = font.advance(codepoint);
             const GlyphBox box = font.box(codepoint);
@@ -294,8 +518,13 @@ void placeCharacters(const TextLayout& layout, Visitor&& visit) {
             if (utf16Units(codepoint) == 2)
                 emitEmpty(unit + 1, codepoint, x + advance, baseline);
             unit += utf16Units(codepoint);
-            pen = x + advance;
+            pen = x + advance + (codepoint == ' ' ? line.spaceExtra : 0);
             previous = codepoint;
+        }
+        if (line.ending == LineEnd::Hyphenated) {
+            const float x = pen + line.letterExtra + font.kerning(previous, '-');
+            visit(PlacedChar{line.end - 1, '-', true, x, baseline, x, baseline, x, baseline, colors.back(),
+                             true});
         }
     }
 }
@@ -307,6 +536,11 @@ TextLayout::TextLayout(std::string text, const TextSettings& settings) {
 }
 
 void TextLayout::layout(std::string text, const TextSettings& settings) {
+    if (text != m_text || settings.typesetting != m_settings.typesetting ||
+        settings.richText != m_settings.richText) {
+        m_breaksFound = false;
+        m_breaks.clear();
+    }
     m_text = std::move(text);
     m_settings = settings;
     if (!m_settings.font)
@@ -320,8 +554,13 @@ void TextLayout::layout(std::string text, const TextSettings& settings) {
     const float maxWidth = m_settings.horizontalOverflow == HorizontalWrapMode::Wrap
                                ? m_settings.width
                                : std::numeric_limits<float>::infinity();
+    // Text laid out on one line never asks where it may break.
+    if (!m_breaksFound && maxWidth != std::numeric_limits<float>::infinity()) {
+        m_breaks = findLineBreaks(m_text, tags, m_settings.typesetting);
+        m_breaksFound = true;
+    }
     m_lines.clear();
-    const BreakResult result = breakLines(m_text, font, tags, maxWidth, m_lines);
+    const BreakResult result = LineBreaker(m_text, font, tags, m_breaks, m_settings, maxWidth, m_lines).run();
     // A layout at a tiny width (one character a line) must not leave its
     // room behind once the text is laid out at its real width.
     if (m_lines.capacity() > 2 * m_lines.size() + 16)
@@ -359,6 +598,8 @@ std::vector<TextVertex> TextLayout::vertices() const {
         return out;
     out.reserve(static_cast<size_t>(m_visibleCharacters) * 4);
     placeCharacters(*this, [&](const PlacedChar& c) {
+        if (c.added)
+            return;
         out.push_back({c.left, c.top, c.color});
         out.push_back({c.right, c.top, c.color});
         out.push_back({c.right, c.bottom, c.color});
@@ -381,5 +622,6 @@ std::vector<PlacedGlyph> TextLayout::glyphs() const {
 size_t TextLayout::memoryBytes() const {
     // A short string lives inside the object itself.
     const size_t textHeap = m_text.capacity() > std::string().capacity() ? m_text.capacity() + 1 : 0;
-    return sizeof(*this) + textHeap + m_lines.capacity() * sizeof(TextLine);
+    return sizeof(*this) + textHeap + m_lines.capacity() * sizeof(TextLine) +
+           m_breaks.capacity() * sizeof(uint32_t);
 }

@@ -25,6 +25,10 @@ enum class TextAnchor {
 enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
 enum class RichTextMode { Off, On };
+// Plain text is left as it is; book text is set as a book is: justified,
+// hyphenated, with typographic punctuation (Typography.h). Both break lines
+// by the Unicode line-breaking rules.
+enum class Typesetting : uint8_t { Plain, Book };
 
 struct TextColor {
     float r = 0;
@@ -45,12 +49,18 @@ struct TextSettings {
     HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
     RichTextMode richText = RichTextMode::On;
+    Typesetting typesetting = Typesetting::Plain;
     // The rectangle the text is laid out in, in UI units.
     float width = 0;
     float height = 0;
     // The colour of characters outside every colour tag.
     TextColor color{};
 };
+
+// How a line ends: at a line break or the end of the text, at a place the
+// line-breaking rules allow, after a hyphen that the layout adds, or before a
+// character that did not fit where the rules allow no break.
+enum class LineEnd : uint8_t { Paragraph, Wrapped, Hyphenated, Forced };
 
 // One laid-out line. Indices are in UTF-16 code units; a line owns its
 // trailing spaces and its closing line break, so consecutive lines share
@@ -63,8 +73,14 @@ struct TextLine {
     // The top edge after vertical alignment. Coordinates are y-up with the
     // rectangle's upper-left corner at (0, 0), so lines lie at y <= 0.
     float top = 0;
-    // The advance width of the line, trailing spaces excluded.
+    // The advance width of the line, trailing spaces excluded, justification
+    // and an added hyphen included.
     float width = 0;
+    // What justification adds to each space between words, and then between
+    // two characters.
+    float spaceExtra = 0;
+    float letterExtra = 0;
+    LineEnd ending = LineEnd::Paragraph;
 };
 
 // One corner of a character's quad: position in the layout's coordinates
@@ -76,8 +92,9 @@ struct TextVertex {
 };
 
 // A character that has something to draw: its pen position on the baseline
-// after kerning. The renderer rasterises the codepoint at the font size times
-// the canvas scale and places the bitmap by its bearing.
+// after kerning. A hyphen that the layout adds at the end of a line is drawn
+// too, with the index of the line's last character. The renderer rasterises the codepoint at the font size
+// times the canvas scale and places the bitmap by its bearing.
 struct PlacedGlyph {
     char32_t codepoint = 0;
     // The character's UTF-16 index; its quad is vertices()[4 * index].
@@ -97,6 +114,18 @@ struct PlacedGlyph {
 // tag without its partner, or a malformed tag, is shown as plain text. Tags
 // take no room and cut kerning between their neighbours.
 //
+// Book typesetting justifies every line that the layout wrapped, widening
+// the spaces between its words by at most kMaxSpaceStretch times the space's
+// own width and, only where that is not enough, the room between characters
+// by at most kMaxLetterSpacing of the font size; a paragraph's last line
+// stays as the alignment puts it. It
+// hyphenates a word that does not fit (Hyphenator.h) when the line would
+// otherwise need its spaces widened by more than kComfortableStretch, or
+// could not be broken at all; two hyphenated lines in a row only when the
+// second would otherwise pass the limit. Characters keep their indices and
+// quads: a shown character replaces its stored one, and one absorbed into
+// its neighbour (the second hyphen of an em dash) gets a quad of no area.
+//
 // Every character of the text, tag characters included, gets one quad of
 // four vertices in character order: upper-left, upper-right, lower-right,
 // lower-left. A glyph's quad is its ink box; a tag character, a space, a line
@@ -105,6 +134,11 @@ struct PlacedGlyph {
 // its glyph). A placeholder's box belongs to the tag's first character ("<").
 class TextLayout {
 public:
+    static constexpr float kMaxSpaceStretch = 1.0f;
+    // Of the font size, between two characters, once the spaces are at their widest.
+    static constexpr float kMaxLetterSpacing = 0.04f;
+    static constexpr float kComfortableStretch = 0.5f;
+
     TextLayout() = default;
     TextLayout(std::string text, const TextSettings& settings);
 
@@ -142,6 +176,10 @@ private:
     std::string m_text;
     TextSettings m_settings;
     std::vector<TextLine> m_lines;
+    // Where lines may break (byte offsets, LineBreaks.h): found when the text
+    // first wraps, kept while the text and the way it is read stay the same.
+    std::vector<uint32_t> m_breaks;
+    bool m_breaksFound = false;
     int32_t m_characterCount = 0;
     int32_t m_visibleCharacters = 0;
     int m_visibleLines = 0;

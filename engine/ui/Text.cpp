@@ -14,6 +14,7 @@ VELNOR_ENUM_NAMES(HorizontalWrapMode, {"Wrap", HorizontalWrapMode::Wrap},
                   {"Overflow", HorizontalWrapMode::Overflow});
 VELNOR_ENUM_NAMES(VerticalWrapMode, {"Truncate", VerticalWrapMode::Truncate},
                   {"Overflow", VerticalWrapMode::Overflow});
+VELNOR_ENUM_NAMES(Typesetting, {"Plain", Typesetting::Plain}, {"Book", Typesetting::Book});
 VELNOR_COMPONENT(Text, inherits<Graphic>(), field("text", &Text::text, &Text::setText),
                  field("font", &Text::font, &Text::setFont),
                  field("fontSize", &Text::fontSize, &Text::setFontSize),
@@ -21,7 +22,8 @@ VELNOR_COMPONENT(Text, inherits<Graphic>(), field("text", &Text::text, &Text::se
                  field("alignment", &Text::alignment, &Text::setAlignment),
                  field("horizontalOverflow", &Text::horizontalOverflow, &Text::setHorizontalOverflow),
                  field("verticalOverflow", &Text::verticalOverflow, &Text::setVerticalOverflow),
-                 field("supportRichText", &Text::supportRichText, &Text::setSupportRichText));
+                 field("supportRichText", &Text::supportRichText, &Text::setSupportRichText),
+                 field("typesetting", &Text::typesetting, &Text::setTypesetting));
 
 Text::Text()
     : m_font(FontLibrary::instance().font(m_fontName)) {
@@ -84,6 +86,13 @@ void Text::setSupportRichText(bool richText) {
     if (richText == m_richText)
         return;
     m_richText = richText;
+    setLayoutDirty();
+}
+
+void Text::setTypesetting(Typesetting typesetting) {
+    if (typesetting == m_typesetting)
+        return;
+    m_typesetting = typesetting;
     setLayoutDirty();
 }
 
@@ -184,6 +193,7 @@ TextSettings Text::settings(float width, float height) const {
     settings.horizontalOverflow = m_horizontalOverflow;
     settings.verticalOverflow = m_verticalOverflow;
     settings.richText = m_richText ? RichTextMode::On : RichTextMode::Off;
+    settings.typesetting = m_typesetting;
     settings.width = width;
     settings.height = height;
     settings.color = {color().r, color().g, color().b, color().a};

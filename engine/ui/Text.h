@@ -39,6 +39,10 @@ public:
     void setVerticalOverflow(VerticalWrapMode mode);
     bool supportRichText() const { return m_richText; }
     void setSupportRichText(bool richText);
+    // Book typesetting (justified, hyphenated, typographic punctuation) is
+    // for reading text; the stored text and its offsets stay as they are.
+    Typesetting typesetting() const { return m_typesetting; }
+    void setTypesetting(Typesetting typesetting);
 
     // The width the text needs without wrapping, and the height it needs at the
     // rectangle's current width.
@@ -92,6 +96,7 @@ private:
     HorizontalWrapMode m_horizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode m_verticalOverflow = VerticalWrapMode::Truncate;
     bool m_richText = true;
+    Typesetting m_typesetting = Typesetting::Plain;
 
     mutable TextLayout m_layout;
     // Line breaks depend on everything but the colour and the rectangle's height.
