@@ -12,6 +12,7 @@
 #include "core/GameData.h"
 #include "core/IGlobal.h"
 #include "economy/LocalSaveManager.h"
+#include "economy/ReadingSession.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/device/Preferences.h"
@@ -121,6 +122,11 @@ public:
         EventSystem::pointerUp(0, pixel.x, pixel.y);
     }
     UIRead* reader() { return UIManager::GetWindow<UIRead>(); }
+    ReadingSession& session() { return *reader()->session().lock(); }
+    int trackedId() {
+        const auto& chapter = session().trackedChapter();
+        return chapter ? chapter->id : 0;
+    }
     void closeReader() {
         UIManager::CloseUI<UIRead>();
         tick();
@@ -171,7 +177,7 @@ void BM_OpenLongBookFromTheHall(benchmark::State& state) {
         a.tick();
         benchmark::DoNotOptimize(a.renderer->render(a.engine));
         state.PauseTiming();
-        if (!a.reader() || a.reader()->rowChapters().size() != size_t(kChapters))
+        if (!a.reader() || a.session().rowChapters().size() != size_t(kChapters))
             state.SkipWithError("the reader did not open the book");
         resident = residentMegabytes();
         a.closeReader();
@@ -193,17 +199,17 @@ void BM_ScrollFrameWhileReading(benchmark::State& state) {
         a.tick();
     UIRead* reader = a.reader();
     RectTransform* content = RectTransform::of(reader->scroll_content.get());
-    const float start = float(a.book->chapters[500]->startPosY);
+    const float start = float(a.session().extent(*a.book->chapters[500]).start);
     content->setAnchoredPosition({0, start});
     a.tick();
-    const int tracked = GameData::currentViewChapter ? GameData::currentViewChapter->id : 0;
+    const int tracked = a.trackedId();
     float step = 3;
     for (auto _ : state) {
         content->setAnchoredPosition({0, content->anchoredPosition().y + step});
         step = -step;
         a.tick();
     }
-    if ((GameData::currentViewChapter ? GameData::currentViewChapter->id : 0) != tracked)
+    if (a.trackedId() != tracked)
         state.SkipWithError("the tracked chapter changed");
     a.closeReader();
 }
@@ -222,7 +228,7 @@ void BM_LayOutOpenLongBook(benchmark::State& state) {
     UIRead* reader = a.reader();
     std::vector<Text*> texts;
     for (const std::shared_ptr<Chapter>& chapter : a.book->chapters)
-        if (const ChapterKit* kit = chapter->chapterKitInRead.get(); kit && kit->content.get())
+        if (const ChapterKit* kit = reader->rowOf(*chapter); kit && kit->content.get())
             texts.push_back(kit->content.get());
     std::vector<ContentSizeFitter*> fitters;
     reader->scroll_content->getComponentsInChildren(fitters, true);

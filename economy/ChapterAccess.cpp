@@ -1,6 +1,5 @@
 #include "economy/ChapterAccess.h"
 
-#include "core/GameData.h"
 #include "core/MyEvent.h"
 #include "economy/LocalSaveManager.h"
 #include "economy/MoneyChange.h"
@@ -25,9 +24,9 @@ void ChapterAccess::applyFreeRule(int32_t bookId, const std::vector<std::shared_
     }
 }
 
-bool ChapterAccess::unlockChapter(const std::shared_ptr<Chapter>& chapter) {
-    if (!GameData::currentBook || !chapter) {
-        Debug::LogError("ChapterAccess: unlockChapter needs a chapter of the book open in the reader");
+bool ChapterAccess::unlockChapter(const Book& book, const std::shared_ptr<Chapter>& chapter) {
+    if (!chapter) {
+        Debug::LogError("ChapterAccess: unlockChapter needs a chapter");
         return false;
     }
     // One write, so that a kill between spending and unlocking cannot lose the
@@ -39,7 +38,7 @@ bool ChapterAccess::unlockChapter(const std::shared_ptr<Chapter>& chapter) {
         return false;
     }
     chapter->havePay = true;
-    LocalSaveManager::saveBookIntArrValue(GameData::currentBook->id, unlockKey, chapter->id);
+    LocalSaveManager::saveBookIntArrValue(book.id, unlockKey, chapter->id);
     if (!unlock.commit()) {
         chapter->havePay = false;
         Debug::LogError("ChapterAccess: chapter " + std::to_string(chapter->id) +
@@ -48,4 +47,16 @@ bool ChapterAccess::unlockChapter(const std::shared_ptr<Chapter>& chapter) {
     }
     EventBus::instance().send(MyEvent::UNLOCK_CHAPTER, Args{chapter});
     return true;
+}
+
+bool ChapterAccess::haveLockBefore(const Book& book, const Chapter& chapter) {
+    for (const std::shared_ptr<Chapter>& earlier : book.chapters) {
+        if (earlier->id >= chapter.id) {
+            break;
+        }
+        if (earlier->needPay && !earlier->havePay) {
+            return true;
+        }
+    }
+    return false;
 }

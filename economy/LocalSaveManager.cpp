@@ -343,6 +343,39 @@ bool LocalSaveManager::saveBookIntArrValue(int32_t bookId, std::string_view key,
     return write();
 }
 
+std::optional<int32_t> LocalSaveManager::getBookObjectInt(int32_t bookId, std::string_view key,
+                                                          std::string_view member) {
+    const Document* entry = queryOneBook(bookId);
+    const Document* object = entry ? findMember(*entry, key) : nullptr;
+    if (!object) {
+        return std::nullopt;
+    }
+    if (!object->is_object()) {
+        Debug::LogError(
+            fmt::format("LocalSaveManager: \"{}\" of book {} holds {}, not an object; reading it as "
+                        "absent",
+                        key, bookId, object->type_name()));
+        return std::nullopt;
+    }
+    const std::optional<int64_t> value = readInt(object, member, int32Range);
+    return value ? std::optional(static_cast<int32_t>(*value)) : std::nullopt;
+}
+
+bool LocalSaveManager::saveBookObjectInts(
+    int32_t bookId, std::string_view key,
+    std::initializer_list<std::pair<std::string_view, int32_t>> members) {
+    Document* entry = mutableBook(bookId);
+    if (!entry) {
+        return false;
+    }
+    Document object = Document::object();
+    for (const auto& [member, value] : members) {
+        object[member] = value;
+    }
+    (*entry)[key] = std::move(object);
+    return write();
+}
+
 int64_t LocalSaveManager::getLastTakeFreeTicketTime() {
     return getIntUserData("takeFreeTicketTime", 0, {TimeUtil::minSecondCount, TimeUtil::maxSecondCount});
 }

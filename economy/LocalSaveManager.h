@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The save document: everything the user owns or has chosen, one JSON object
@@ -15,7 +17,8 @@
 //   "userData":  "recharge", "takeFreeTicket", "consumeTicket", "takeFreeTicketTime",
 //                "creditedOrders": [the order numbers of the last purchases credited]
 //   "setting":   "have_run", "themeColor", "fontSizeLevel"
-//   "bookData":  [{"bookId", "autoUnlock", "readPos", "readChapter", "unlock": [..], "read": [..]}]
+//   "bookData":  [{"bookId", "autoUnlock", "readPos", "readChapter", "unlock": [..], "read": [..],
+//                  "readPlace": {"chapter", "character"}}]
 //
 // Any member may be absent and then reads as the caller's default. Members stay
 // in the order they were first written. Main thread only.
@@ -70,6 +73,13 @@ public:
     static std::vector<int32_t> getBookIntArr(int32_t bookId, std::string_view key);
     // Appends the value to the book's array unless it is there, and writes in either case.
     static bool saveBookIntArrValue(int32_t bookId, std::string_view key, int32_t value);
+    // A member of a book's object of integers, as "readPlace": {"chapter": 4,
+    // "character": 1200}; absent, or not an int32, reads as absent.
+    static std::optional<int32_t> getBookObjectInt(int32_t bookId, std::string_view key,
+                                                   std::string_view member);
+    // Replaces the book's object under the key by these members.
+    static bool saveBookObjectInts(int32_t bookId, std::string_view key,
+                                   std::initializer_list<std::pair<std::string_view, int32_t>> members);
 
     // Credited purchases (LocalSaveManagerOrders.cpp). The counter and the
     // order number go into one write, so a crash keeps both or neither.

@@ -7,6 +7,7 @@
 #include "core/MyEvent.h"
 #include "core/ThemeKit.h"
 #include "economy/CToolsUtil.h"
+#include "economy/ReadingSession.h"
 #include "economy/ThemeManager.h"
 #include "economy/UserData.h"
 #include "engine/core/EventBus.h"
@@ -24,7 +25,6 @@
 #include "engine/ui/Text.h"
 #include "platform/AppflyerManager.h"
 #include "screens/ReaderTheme.h"
-#include "screens/UIRead.h"
 #include "screens/UIUnlock.h"
 #include "ui/framework/BoxedText.h"
 #include "ui/framework/MonoExtension.h"
@@ -100,6 +100,14 @@ void setClick(const Ref<Node>& node, std::function<void(PointerEvent&)> callback
 
 } // namespace
 
+void UIChapter::ShowUI(const Args& paramArr, std::function<void()>) {
+    if (const auto* session =
+            paramArr.empty() ? nullptr : std::any_cast<std::weak_ptr<ReadingSession>>(&paramArr[0]))
+        m_session = *session;
+    if (m_session.expired())
+        Debug::LogError("UIChapter: ShowUI needs the open book's session, not " + BoxedText::of(paramArr));
+}
+
 void UIChapter::Start() {
     UIWindow::Start();
     init();
@@ -109,34 +117,38 @@ void UIChapter::init() {
     setShown(select_chapter_sample, false);
     setClick(btn_money, [this](PointerEvent& event) { OnBtnClick(event); });
     showBalance();
-    ensureReaderStartPositions();
     initChapterList();
     SetThemeColor();
     showCurrentRow();
-    EventBus& bus = EventBus::instance();
-    bus.add(MyEvent::CHANGE_MONEY, this, &UIChapter::OnMoneyChange);
-    bus.add(MyEvent::UNLOCK_CHAPTER, this, &UIChapter::OnUnlockChapter);
+    EventBus::instance().add(MyEvent::CHANGE_MONEY, this, &UIChapter::OnMoneyChange);
+    if (const std::shared_ptr<ReadingSession> session = m_session.lock())
+        m_unlockHandle = session->onUnlocked.add([self = Ref<UIChapter>(this)](const auto& chapter) {
+            if (UIChapter* list = self.get())
+                list->OnUnlockChapter(chapter);
+        });
 }
 
 void UIChapter::OnDestroy() {
     UIWindow::OnDestroy();
-    EventBus& bus = EventBus::instance();
-    bus.remove(MyEvent::CHANGE_MONEY, this, &UIChapter::OnMoneyChange);
-    bus.remove(MyEvent::UNLOCK_CHAPTER, this, &UIChapter::OnUnlockChapter);
+    EventBus::instance().remove(MyEvent::CHANGE_MONEY, this, &UIChapter::OnMoneyChange);
+    if (const std::shared_ptr<ReadingSession> session = m_session.lock())
+        session->onUnlocked.remove(m_unlockHandle);
 }
 
-void UIChapter::ensureReaderStartPositions() {
-    UIRead* reader = UIManager::GetWindow<UIRead>();
-    if (!reader || reader->_haveInitChapterStartPos)
-        return;
-    reader->calcChapterStartPos();
-    reader->updateChapterTitle();
+ChapterKit* UIChapter::rowOf(const Chapter& chapter) const {
+    const size_t index = static_cast<size_t>(chapter.id) - 1;
+    return chapter.id > 0 && index < m_rows.size() ? m_rows[index].get() : nullptr;
+}
+
+bool UIChapter::isCurrent(const Chapter& chapter) const {
+    const std::shared_ptr<ReadingSession> session = m_session.lock();
+    return session && session->trackedChapter().get() == &chapter;
 }
 
 void UIChapter::initChapterList() {
     Node* content = chapter_scroll_content.get();
     Node* sample = select_chapter_sample.get();
-    const std::shared_ptr<Book>& book = GameData::currentBook;
+    const std::shared_ptr<ReadingSession> session = m_session.lock();
     if (!content || !sample || !sample->getComponent<ChapterKit>()) {
         Debug::LogError("UIChapter: the template has no chapter_scroll_content or no "
                         "select_chapter_sample with a ChapterKit");
@@ -145,24 +157,25 @@ void UIChapter::initChapterList() {
     for (size_t i = 0; i < content->childCount(); ++i)
         content->child(i)->setActive(false);
     MonoExtension::DestroyChildren(content);
-    if (!book) {
+    if (!session) {
         Debug::LogError("UIChapter: there is no book open in the reader");
         return;
     }
     const ListTheme& theme = currentTheme();
-    const std::vector<std::shared_ptr<Chapter>>& chapters = book->chapters;
+    const std::vector<std::shared_ptr<Chapter>>& chapters = session->book()->chapters;
+    m_rows.assign(chapters.size(), nullptr);
     for (size_t i = 0; i < chapters.size(); ++i) {
         const std::shared_ptr<Chapter>& chapter = chapters[i];
         if (!chapter->chapterContent)
             continue;
         Node* row = instantiate(sample);
         auto* kit = row->getComponent<ChapterKit>();
-        chapter->chapterKitInChapterList = kit;
+        m_rows[i] = kit;
         setText(kit->title, "Chapter " + std::to_string(i + 1));
         const bool locked = chapter->needPay && !chapter->havePay;
         const std::weak_ptr<Chapter> weak = chapter;
         const Ref<UIChapter> self = this;
-        if (chapter == GameData::currentViewChapter) {
+        if (isCurrent(*chapter)) {
             setColor(kit->title.get(), theme.currentRowTitle);
             showPart(kit->percentText.get(), !locked);
             setShown(kit->btn_unlock, locked);
@@ -209,20 +222,8 @@ void UIChapter::initChapterList() {
 }
 
 int32_t UIChapter::calcReadPercent(const Chapter& chapter) const {
-    const Node* content = GameData::read_scroll_content.get();
-    const RectTransform* rect = RectTransform::of(content);
-    const int32_t y = rect ? static_cast<int32_t>(rect->anchoredPosition().y) : 0;
-    // The offset is in UI units of the reader's canvas, and so is its height;
-    // the screen's height in pixels differs from it on most screens.
-    const Canvas* canvas = Canvas::of(content);
-    const int32_t height = static_cast<int32_t>(canvas ? canvas->size().y : Canvas::designHeight);
-    const int32_t bottom = y + height;
-    if (bottom < chapter.startPosY)
-        return 0;
-    if (bottom < chapter.startPosY + chapter.contentHeight)
-        return static_cast<int32_t>(static_cast<float>(bottom - chapter.startPosY) /
-                                    static_cast<float>(chapter.contentHeight) * 100.0f);
-    return 100;
+    const std::shared_ptr<ReadingSession> session = m_session.lock();
+    return session ? session->calcReadPercent(chapter) : 0;
 }
 
 void UIChapter::SetThemeColor() {
@@ -243,8 +244,9 @@ void UIChapter::SetThemeColor() {
 }
 
 void UIChapter::showCurrentRow() {
-    const std::shared_ptr<Chapter>& current = GameData::currentViewChapter;
-    const ChapterKit* kit = current ? current->chapterKitInChapterList.get() : nullptr;
+    const std::shared_ptr<ReadingSession> session = m_session.lock();
+    const std::shared_ptr<Chapter> current = session ? session->trackedChapter() : nullptr;
+    const ChapterKit* kit = current ? rowOf(*current) : nullptr;
     RectTransform* content = RectTransform::of(chapter_scroll_content.get());
     ScrollRect* view = scrollViewOf(chapter_scroll_content.get());
     if (!kit || !content || !view)
@@ -262,41 +264,34 @@ void UIChapter::showCurrentRow() {
 }
 
 void UIChapter::jumpTo(const Chapter& chapter) {
-    if (RectTransform* content = RectTransform::of(GameData::read_scroll_content.get())) {
-        // A reader still gliding would carry the text on past the chapter.
-        if (ScrollRect* view = scrollViewOf(content->node()))
-            view->setVelocity(Vec2::zero());
-        content->setAnchoredPosition({0, static_cast<float>(chapter.startPosY)});
+    if (const std::shared_ptr<ReadingSession> session = m_session.lock()) {
+        session->moveTo(static_cast<float>(session->extent(chapter).start));
+        AppflyerManager::ChooseChapter(session->book()->id, chapter.id);
     }
-    if (const std::shared_ptr<Book>& book = GameData::currentBook)
-        AppflyerManager::ChooseChapter(book->id, chapter.id);
     CloseUI();
 }
 
 void UIChapter::requestUnlock(const std::shared_ptr<Chapter>& chapter) {
-    if (GameData::haveLockBefore(*chapter)) {
+    const std::shared_ptr<ReadingSession> session = m_session.lock();
+    if (!session)
+        return;
+    if (session->haveLockBefore(*chapter)) {
         UIAlert::ShowAlert("Please unlock the previous chapters first");
         return;
     }
-    GameData::currentUnlockChapter = chapter;
-    UIManager::OpenUI<UIUnlock>(Args{chapter, fly_to_icon, money_text});
+    UIManager::OpenUI<UIUnlock>(Args{chapter, fly_to_icon, money_text, m_session});
 }
 
-void UIChapter::OnUnlockChapter(int, const Args& param) {
-    const auto* unlocked = param.empty() ? nullptr : std::any_cast<std::shared_ptr<Chapter>>(&param[0]);
-    if (!unlocked || !*unlocked) {
-        Debug::LogError("UIChapter: UNLOCK_CHAPTER without a chapter: " + BoxedText::of(param));
-        return;
-    }
-    updateLockInChapterList(**unlocked);
+void UIChapter::OnUnlockChapter(const std::shared_ptr<Chapter>& chapter) {
+    updateLockInChapterList(*chapter);
 }
 
 void UIChapter::updateLockInChapterList(const Chapter& chapter) {
-    const ChapterKit* kit = chapter.chapterKitInChapterList.get();
+    const ChapterKit* kit = rowOf(chapter);
     if (!kit)
         return;
     const bool unlocked = chapter.needPay && chapter.havePay;
-    if (&chapter == GameData::currentViewChapter.get()) {
+    if (isCurrent(chapter)) {
         if (unlocked) {
             showPart(kit->percentText.get(), true);
             setShown(kit->btn_unlock, false);

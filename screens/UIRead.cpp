@@ -36,6 +36,7 @@
 #include "ui/framework/UIManager.h"
 #include "ui/widgets/Touch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -110,31 +111,44 @@ void UIRead::ShowUI(const Args& paramArr, std::function<void()>) {
     }
     clearRows();
     m_book = *book;
-    GameData::currentBook = m_book;
-    // The tracked chapter of a book read before is no chapter of this one.
-    GameData::currentViewChapter.reset();
-    _haveInitChapterStartPos = false;
-    lastPosY = 0;
-    lastReadChapter = 0;
     Debug::Log("阅读书id=" + std::to_string(m_book->id));
     initChapterOfBook(*m_book);
+    m_session = std::make_shared<ReadingSession>(m_book, *this);
+    listenToSession();
     buildRows();
     SetThemeColor();
     // A window not yet placed on its layer has no size: its rows would be
     // measured at no width, a line per character, only to be measured again
-    // on the first frame (init), before anything reads them.
+    // on the first frame (init), where the book is restored.
     if (Canvas::of(node()))
         refreshLayout();
-    scheduleStartPositions(startPosDelay);
-
-    const int32_t pos = LocalSaveManager::getBookIntValue(m_book->id, "readPos", 0);
-    Debug::Log("恢复到上次的位置" + std::to_string(pos));
-    m_restoredPos = static_cast<float>(pos);
-    if (RectTransform* content = RectTransform::of(scroll_content.get()))
-        content->setAnchoredPosition({0, m_restoredPos});
+    // A reader already open shows the new book at once; a new one on its first frame.
+    if (m_IsShow)
+        restore();
     updateFontSizeSwitch();
     const int32_t readChapter = LocalSaveManager::getBookIntValue(m_book->id, "readChapter", 0);
     AppflyerManager::ReadBook(m_book->id, readChapter > 0 ? readChapter : 1);
+}
+
+void UIRead::listenToSession() {
+    const Ref<UIRead> self = this;
+    m_session->onTrackedChange.add([self](const std::shared_ptr<Chapter>&) {
+        if (UIRead* reader = self.get())
+            reader->updateChapterTitle();
+    });
+    m_session->onFirstRead.add([self](const Chapter& chapter) {
+        if (UIRead* reader = self.get(); reader && chapter.id >= 2)
+            AppflyerManager::FirstReadChapter(reader->m_book->id, chapter.id);
+    });
+    // Reported before the unlock, so that the report carries the balance from before it.
+    m_session->onAutoUnlocking.add([self](const Chapter& chapter) {
+        if (UIRead* reader = self.get())
+            AppflyerManager::UnlockChapter(reader->m_book->id, chapter.id);
+    });
+    m_session->onUnlocked.add([self](const std::shared_ptr<Chapter>& chapter) {
+        if (UIRead* reader = self.get())
+            reader->OnUnlockChapter(chapter);
+    });
 }
 
 void UIRead::initChapterOfBook(Book& book) {
@@ -158,13 +172,14 @@ void UIRead::buildRows() {
         return;
     }
     const std::vector<std::shared_ptr<Chapter>>& chapters = m_book->chapters;
+    m_rows.assign(chapters.size(), nullptr);
     for (size_t i = 0; i < chapters.size(); ++i) {
         const std::shared_ptr<Chapter>& chapter = chapters[i];
         if (!chapter->chapterContent)
             continue;
         Node* row = instantiate(sample);
         auto* kit = row->getComponent<ChapterKit>();
-        chapter->chapterKitInRead = kit;
+        m_rows[i] = kit;
         if (Text* text = kit->content.get())
             text->setFontSize(ThemeManager::getChapterFontSize());
         setText(kit->title, chapterTitle(chapter->id));
@@ -180,7 +195,6 @@ void UIRead::buildRows() {
             toggle->setIsOn(m_book->autoUnlock);
         row->setParent(content);
         row->setActive(true);
-        m_rowChapters.push_back(chapter);
 
         const bool last = i + 1 == chapters.size();
         if (Node* after = last ? chapter_end_sample.get() : chapter_split_sample.get()) {
@@ -197,7 +211,7 @@ void UIRead::buildRows() {
 // old rows are destroyed at the end of the frame; hidden, they take no room
 // until then.
 void UIRead::clearRows() {
-    m_rowChapters.clear();
+    m_rows.clear();
     m_endRow = nullptr;
     Node* content = scroll_content.get();
     if (!content)
@@ -208,8 +222,13 @@ void UIRead::clearRows() {
     }
 }
 
+ChapterKit* UIRead::rowOf(const Chapter& chapter) const {
+    const size_t index = static_cast<size_t>(chapter.id) - 1;
+    return chapter.id > 0 && index < m_rows.size() ? m_rows[index].get() : nullptr;
+}
+
 void UIRead::showText(const Chapter& chapter) {
-    const ChapterKit* kit = chapter.chapterKitInRead.get();
+    const ChapterKit* kit = rowOf(chapter);
     if (!kit || !chapter.chapterContent)
         return;
     const bool locked = isLocked(chapter);
@@ -219,72 +238,98 @@ void UIRead::showText(const Chapter& chapter) {
 
 void UIRead::refreshLayout() {
     const Node* content = scroll_content.get();
-    if (!content)
+    if (!content || !m_session)
         return;
     std::vector<ContentSizeFitter*> fitters;
     content->getComponentsInChildren(fitters, true);
     for (ContentSizeFitter* fitter : fitters)
         LayoutRebuilder::forceRebuild(RectTransform::of(fitter->node()), HiddenNodes::Include);
-    // The scroll view announces the new content size in this frame; tracking
-    // and auto-unlock must not see the positions from before.
-    measureChapterStarts();
-}
-
-void UIRead::measureChapterStarts() {
-    for (const std::shared_ptr<Chapter>& chapter : m_rowChapters) {
-        const ChapterKit* kit = chapter->chapterKitInRead.get();
-        const RectTransform* row = kit ? RectTransform::of(kit->node()) : nullptr;
-        if (!row)
-            continue;
-        chapter->startPosY = static_cast<int32_t>(std::fabs(row->anchoredPosition().y));
-        chapter->contentHeight = static_cast<int32_t>(row->rect().height);
-    }
+    // The scroll view announces the new content size in this frame; the
+    // session must see the new positions by then, and put the line that was
+    // at the top back there.
+    calcChapterStartPos();
+    m_session->keepPlace();
 }
 
 void UIRead::calcChapterStartPos() {
-    measureChapterStarts();
-    _haveInitChapterStartPos = true;
+    for (const std::shared_ptr<Chapter>& chapter : m_session->rowChapters()) {
+        const ChapterKit* kit = rowOf(*chapter);
+        const RectTransform* row = kit ? RectTransform::of(kit->node()) : nullptr;
+        if (!row)
+            continue;
+        m_session->setExtent(*chapter, {static_cast<int32_t>(std::fabs(row->anchoredPosition().y)),
+                                        static_cast<int32_t>(row->rect().height)});
+    }
 }
 
-void UIRead::scheduleStartPositions(double seconds) {
-    Tweens::delayedCall(seconds, [self = Ref<UIRead>(this)] {
-        if (UIRead* reader = self.get()) {
-            reader->calcChapterStartPos();
-            reader->updateChapterTitle();
-        }
-    }).setTarget(this);
+void UIRead::restore() {
+    if (m_session)
+        m_session->restore(visibleText().height);
+    updateChapterTitle();
 }
 
-float UIRead::scrollOffset() const {
-    const RectTransform* content = RectTransform::of(scroll_content.get());
-    return content ? content->anchoredPosition().y : 0;
+VisibleText UIRead::visibleText() const {
+    const ScrollRect* view = scroll_view.get();
+    const RectTransform* content = view ? view->content() : nullptr;
+    const RectTransform* viewport = view ? view->viewport() : nullptr;
+    if (!viewport && view)
+        viewport = RectTransform::of(view->node());
+    return {content ? content->anchoredPosition().y : 0, viewport ? viewport->rect().height : 0};
+}
+
+const Text* UIRead::rowText(const Chapter& chapter, float& textTop) const {
+    const ChapterKit* kit = rowOf(chapter);
+    const Text* text = kit ? kit->content.get() : nullptr;
+    const RectTransform* row = kit ? RectTransform::of(kit->node()) : nullptr;
+    if (!text || !row)
+        return nullptr;
+    const Rect textRect = RectTransform::of(text->node())->worldRect();
+    textTop = row->rect().yMax() - row->worldToLocal({textRect.x, textRect.yMax()}).y;
+    return text;
+}
+
+int32_t UIRead::characterAt(const Chapter& chapter, float y) const {
+    float textTop = 0;
+    const Text* text = rowText(chapter, textTop);
+    if (!text || y < textTop)
+        return 0;
+    const TextLayout& layout = text->layout();
+    const std::vector<TextLine>& lines = layout.lines();
+    const float below = y - textTop;
+    // The first line whose bottom lies below y: the line at the top edge.
+    const auto line = std::ranges::find_if(
+        lines, [&](const TextLine& candidate) { return -candidate.top + layout.lineHeight() > below; });
+    return line == lines.end() ? layout.characterCount() : line->start;
+}
+
+float UIRead::lineTopOf(const Chapter& chapter, int32_t character) const {
+    float textTop = 0;
+    const Text* text = rowText(chapter, textTop);
+    if (!text || character <= 0)
+        return 0;
+    const TextLayout& layout = text->layout();
+    const std::vector<TextLine>& lines = layout.lines();
+    if (lines.empty() || character >= layout.characterCount())
+        return textTop + layout.preferredHeight();
+    const auto after = std::ranges::upper_bound(lines, character, {}, &TextLine::start);
+    return textTop - (after == lines.begin() ? lines.front().top : std::prev(after)->top);
+}
+
+float UIRead::showTop(float top) {
+    ScrollRect* view = scroll_view.get();
+    RectTransform* content = view ? view->content() : nullptr;
+    if (!content)
+        return top;
+    const float end = std::max(0.0f, content->rect().height - visibleText().height);
+    const float shown = std::clamp(top, 0.0f, end);
+    view->stopMovement();
+    view->setContentPosition({content->anchoredPosition().x, shown});
+    return shown;
 }
 
 void UIRead::updateChapterTitle() {
-    if (!_haveInitChapterStartPos || !m_book)
-        return;
-    const int32_t y = static_cast<int32_t>(scrollOffset());
-    // The screen's height in the units of the offset: a chapter counts once
-    // its beginning has come up from below the bottom edge.
-    const Canvas* canvas = Canvas::of(node());
-    const int32_t screenHeight = static_cast<int32_t>(canvas ? canvas->size().y : Canvas::designHeight);
-    std::shared_ptr<Chapter> tracked;
-    for (const std::shared_ptr<Chapter>& chapter : m_rowChapters)
-        if (chapter->startPosY <= y + screenHeight)
-            tracked = chapter;
-    if (!tracked) {
-        setText(chapter_title, chapterTitle(1));
-        return;
-    }
-    if (tracked == GameData::currentViewChapter)
-        return;
-    GameData::currentViewChapter = tracked;
-    setText(chapter_title, chapterTitle(tracked->id));
-    if (isLocked(*tracked) || LocalSaveManager::checkBookIntArrContainValue(m_book->id, "read", tracked->id))
-        return;
-    LocalSaveManager::saveBookIntArrValue(m_book->id, "read", tracked->id);
-    if (tracked->id >= 2)
-        AppflyerManager::FirstReadChapter(m_book->id, tracked->id);
+    const std::shared_ptr<Chapter>& tracked = m_session ? m_session->trackedChapter() : nullptr;
+    setText(chapter_title, chapterTitle(tracked ? tracked->id : 1));
 }
 
 void UIRead::SetThemeColor() {
@@ -299,8 +344,8 @@ void UIRead::SetThemeColor() {
     setColor(kit->bottom_background.get(), theme.bottomBackground);
     setColor(kit->bottom_line.get(), theme.bottomLine);
     setSprite(kit->btn_close.get(), theme.closeSprite);
-    for (const std::shared_ptr<Chapter>& chapter : m_rowChapters) {
-        const ChapterKit* row = chapter->chapterKitInRead.get();
+    for (const Ref<ChapterKit>& kit : m_rows) {
+        const ChapterKit* row = kit.get();
         if (!row)
             continue;
         setColor(row->title.get(), theme.text);
@@ -350,7 +395,6 @@ void UIRead::init() {
     for (const Ref<Node>* hidden : {&chapter_sample, &chapter_split_sample, &chapter_end_sample,
                                     &font_size_panel, &theme_color_panel, &bottom_bar})
         setShown(*hidden, false);
-    GameData::read_scroll_content = scroll_content;
     for (const Ref<Node>* button :
          {&btn_close, &btn_money, &btn_font, &btn_small, &btn_medium, &btn_large, &btn_theme, &btn_white,
           &btn_yellow, &btn_black, &btn_choose_chapter, &scroll_content})
@@ -363,13 +407,12 @@ void UIRead::init() {
     setShown(bottom_bar, true);
 
     // ShowUI laid the rows out before the window had its size; now that it
-    // has, the rows are measured again and the saved offset applies to them.
+    // has, the rows are measured again and the book opens where it was left,
+    // its title right from this first frame.
     if (const Canvas* canvas = Canvas::of(node()))
         canvas->fitToScreen();
     refreshLayout();
-    if (m_book)
-        if (RectTransform* content = RectTransform::of(scroll_content.get()))
-            content->setAnchoredPosition({0, m_restoredPos});
+    restore();
 
     if (saveCor)
         stopRoutine(saveCor);
@@ -378,7 +421,6 @@ void UIRead::init() {
     bus.add(MyEvent::CHANGE_MONEY, this, &UIRead::OnMoneyChange);
     bus.add(MyEvent::CHANGE_FONT_SIZE, this, &UIRead::OnFontSizeChange);
     bus.add(MyEvent::CHANGE_THEME_COLOR, this, &UIRead::OnThemeColorChange);
-    bus.add(MyEvent::UNLOCK_CHAPTER, this, &UIRead::OnUnlockChapter);
 }
 
 void UIRead::OnDestroy() {
@@ -390,7 +432,7 @@ void UIRead::OnDestroy() {
     bus.remove(MyEvent::CHANGE_MONEY, this, &UIRead::OnMoneyChange);
     bus.remove(MyEvent::CHANGE_FONT_SIZE, this, &UIRead::OnFontSizeChange);
     bus.remove(MyEvent::CHANGE_THEME_COLOR, this, &UIRead::OnThemeColorChange);
-    bus.remove(MyEvent::UNLOCK_CHAPTER, this, &UIRead::OnUnlockChapter);
+    m_session.reset();
 }
 
 void UIRead::showBalance() {
@@ -404,12 +446,11 @@ void UIRead::OnMoneyChange(int, const Args&) {
 void UIRead::OnFontSizeChange(int key, const Args&) {
     if (key != static_cast<int>(MyEvent::CHANGE_FONT_SIZE))
         return;
-    for (const std::shared_ptr<Chapter>& chapter : m_rowChapters)
-        if (const ChapterKit* kit = chapter->chapterKitInRead.get())
-            if (Text* text = kit->content.get())
+    for (const Ref<ChapterKit>& kit : m_rows)
+        if (const ChapterKit* row = kit.get())
+            if (Text* text = row->content.get())
                 text->setFontSize(ThemeManager::getChapterFontSize());
     refreshLayout();
-    scheduleStartPositions(startPosDelay);
 }
 
 void UIRead::OnThemeColorChange(int key, const Args&) {
@@ -491,7 +532,7 @@ void UIRead::OnBtnClick(PointerEvent& event) {
         hideSecondPanels();
         SliderAction(slideSeconds, bottom_bar.get(), !barShown());
     } else if (pressed == btn_choose_chapter.get()) {
-        UIManager::OpenUI("UIChapter");
+        UIManager::OpenUI("UIChapter", Args{session()});
         hideSecondPanels();
         SliderAction(slideSeconds, bottom_bar.get(), false);
     } else if (pressed == btn_font.get()) {
@@ -525,20 +566,11 @@ void UIRead::OnBtnClick(PointerEvent& event) {
     }
 }
 
-// Until the first tracking of this opening there is no chapter on screen to
-// report: the book's saved reading chapter stands for it.
-int32_t UIRead::closingChapterId() const {
-    if (const std::shared_ptr<Chapter>& tracked = GameData::currentViewChapter)
-        return tracked->id;
-    const int32_t saved = LocalSaveManager::getBookIntValue(m_book->id, "readChapter", 0);
-    return saved > 0 ? saved : 1;
-}
-
 void UIRead::closeReader() {
     SaveReadPosition();
     EventBus::instance().send(MyEvent::UPDATE_COVER);
-    const std::shared_ptr<Chapter>& tracked = GameData::currentViewChapter;
-    AppflyerManager::ExitBook(m_book->id, closingChapterId());
+    const std::shared_ptr<Chapter>& tracked = m_session->trackedChapter();
+    AppflyerManager::ExitBook(m_book->id, tracked ? tracked->id : 1);
     if (tracked && tracked->id >= m_book->maxChapter && tracked->havePay)
         AppflyerManager::ReadLast(m_book->id);
     CloseUI();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "economy/ReadingSession.h"
 #include "engine/core/Args.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -11,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class ChapterKit;
 class Node;
 class ScrollRect;
 class Text;
@@ -22,25 +24,24 @@ struct PointerEvent;
 // The reader: every chapter of a book that has a text, one row below the
 // other in one vertical scroll view, with a separator after each chapter and
 // an end row after the last. The title bar names the chapter on screen (the
-// last one whose beginning has come up from below the screen), the balance
+// last one whose beginning has come up into the visible text), the balance
 // opens the shop, and the bottom bar, shown and hidden by a tap on the text,
 // opens the chapter list and the theme and font-size panels. Locked chapters
 // show a preview with an unlock button and the book's auto-unlock switch.
 //
-// The reading position is saved every 5 s and on closing and restored at the
-// next opening; while auto-unlock is on, a locked chapter that becomes the
-// tracked one is unlocked as long as the balance covers it and no earlier
-// chapter is locked (UIReadProgress.cpp).
+// The reader owns the book's reading session (economy/ReadingSession.h) and
+// is its view: it tells the session what the scroll view shows and where the
+// rows and their lines lie, and the session tracks, unlocks, keeps the place
+// in the text and saves it (UIReadProgress.cpp). The chapter list and the
+// unlock dialog get the session, not the reader.
 //
 // Positions are UI units of the reader's canvas; the scroll offset is the
 // content's vertical anchored position, 0 at the top of the book.
-class UIRead : public UIWindow {
+class UIRead : public UIWindow, public ReadingView {
 public:
     static constexpr float barHeight = 166;
     static constexpr float barWithPanelHeight = 332;
     static constexpr float slideSeconds = 0.2f;
-    static constexpr double startPosDelay = 1.0;
-    static constexpr double unlockStartPosDelay = 0.1;
     static constexpr double savePeriod = 5.0;
 
     Ref<Node> btn_close;
@@ -72,11 +73,6 @@ public:
 
     // The running position-saving routine.
     RoutineHandle saveCor;
-    // Title tracking does nothing until the first start-position pass.
-    bool _haveInitChapterStartPos = false;
-    // The last reading position and chapter written.
-    int32_t lastPosY = 0;
-    int32_t lastReadChapter = 0;
 
     // paramArr[0]: the Book (std::shared_ptr<Book>).
     void ShowUI(const Args& paramArr, std::function<void()> callback) override;
@@ -89,8 +85,8 @@ public:
     // An open size or theme panel closes first; otherwise the reader closes as
     // its close button does.
     bool OnBack() override;
-    // Bound to the scroll view's position changes: tracks the title, then
-    // unlocks the tracked chapter when auto-unlock asks for it.
+    // Bound to the scroll view's position changes: the session follows the
+    // visible text, tracking and unlocking as the move asks.
     void OnChapterScroll();
     // Bound to every row's auto-unlock switch.
     void OnChapterAutoUnlock(Toggle* toggle);
@@ -98,13 +94,15 @@ public:
     void OnMoneyChange(int key, const Args& param);
     void OnFontSizeChange(int key, const Args& param);
     void OnThemeColorChange(int key, const Args& param);
-    // param[0]: the chapter just unlocked (std::shared_ptr<Chapter>).
-    void OnUnlockChapter(int key, const Args& param);
+    // A chapter of the book was unlocked, here or in another window.
+    void OnUnlockChapter(const std::shared_ptr<Chapter>& chapter);
 
     // A new chapter list for the book: ids 1 to maxChapter, each with its text
     // where the book has one and its access state.
     void initChapterOfBook(Book& book);
+    // Gives the session every row's place in the content.
     void calcChapterStartPos();
+    // The title names the tracked chapter ("Chapter 1" before there is one).
     void updateChapterTitle();
     void SetThemeColor();
     void updateFontSizeSwitch();
@@ -120,8 +118,15 @@ public:
     // The unlock button of a locked row.
     void requestUnlock(const std::shared_ptr<Chapter>& chapter);
 
-    // The chapters that have a row, in order.
-    const std::vector<std::shared_ptr<Chapter>>& rowChapters() const { return m_rowChapters; }
+    // The open book's session; none before ShowUI. The reader keeps it alive.
+    std::weak_ptr<ReadingSession> session() const { return m_session; }
+    // The chapter's row; null for a chapter without one.
+    ChapterKit* rowOf(const Chapter& chapter) const;
+
+    // ReadingView.
+    int32_t characterAt(const Chapter& chapter, float y) const override;
+    float lineTopOf(const Chapter& chapter, int32_t character) const override;
+    float showTop(float top) override;
 
 protected:
     void Start() override;
@@ -134,8 +139,12 @@ private:
     // Lays out every row at once, so that sizes and positions can be read,
     // and measures the chapters' start positions again.
     void refreshLayout();
-    void measureChapterStarts();
-    void scheduleStartPositions(double seconds);
+    void listenToSession();
+    // Opens the book where it was left, with its title.
+    void restore();
+    // The text of a chapter's row and how far below the row's top it begins.
+    const Text* rowText(const Chapter& chapter, float& textTop) const;
+    VisibleText visibleText() const;
     void showText(const Chapter& chapter);
     void showBalance();
     void setBarRest(float height, float y);
@@ -143,15 +152,13 @@ private:
     void hideSecondPanels();
     void closeReader();
     bool barShown() const;
-    float scrollOffset() const;
-    int32_t closingChapterId() const;
     Routine SavePositionTimer();
 
     std::shared_ptr<Book> m_book;
-    std::vector<std::shared_ptr<Chapter>> m_rowChapters;
+    std::shared_ptr<ReadingSession> m_session;
+    // By the chapter's place in the book; empty for a chapter without a text.
+    std::vector<Ref<ChapterKit>> m_rows;
     Ref<Node> m_endRow;
-    // The saved offset, applied once the rows are laid out at their width.
-    float m_restoredPos = 0;
     Tweener m_barSlide;
     int m_barValue = 0;
 };

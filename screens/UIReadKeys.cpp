@@ -48,9 +48,9 @@ bool UIRead::OnKey(const KeyPress& press) {
     default:
         return false;
     }
-    // A glide still under way would carry the text past where the key put it.
-    view->setVelocity({0, 0});
-    view->setContentPosition({content->anchoredPosition().x, std::clamp(y, 0.0f, end)});
+    // As any move, under the auto-unlock rule; a glide still under way ends.
+    if (m_session)
+        m_session->moveTo(std::clamp(y, 0.0f, end));
     return true;
 }
 

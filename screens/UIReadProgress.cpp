@@ -1,23 +1,17 @@
-// The reader's progress: saving and restoring the reading position, the unlock
-// request of a locked row, unlocking while scrolling and the auto-unlock switch.
+// The reader's progress: saving the reading position, the unlock request of a
+// locked row, following the scroll view and the auto-unlock switch. What they
+// decide is the reading session's (economy/ReadingSession.h).
 
 #include "core/Book.h"
 #include "core/Chapter.h"
 #include "core/ChapterKit.h"
-#include "core/GameData.h"
-#include "economy/ChapterAccess.h"
 #include "economy/LocalSaveManager.h"
-#include "economy/UserData.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Toggle.h"
 #include "platform/AppflyerManager.h"
 #include "screens/UIRead.h"
-#include "ui/framework/BoxedText.h"
 #include "ui/framework/UIAlert.h"
 #include "ui/framework/UIManager.h"
-
-#include <algorithm>
-#include <string>
 
 Routine UIRead::SavePositionTimer() {
     while (true) {
@@ -27,81 +21,55 @@ Routine UIRead::SavePositionTimer() {
 }
 
 void UIRead::SaveReadPosition() {
-    if (!m_book)
+    if (!m_session)
         return;
-    // A pull past the top springs back; it is no place to reopen at.
-    const int32_t y = std::max(0, static_cast<int32_t>(scrollOffset()));
-    if (lastPosY == 0 || lastPosY != y) {
-        Debug::Log("保存位置");
-        LocalSaveManager::saveBookIntValue(m_book->id, "readPos", y);
-        lastPosY = y;
-    }
-    const std::shared_ptr<Chapter>& tracked = GameData::currentViewChapter;
-    if (lastReadChapter != 0 && tracked && lastReadChapter == tracked->id)
-        return;
-    Debug::Log(
-        "保存章节GameData.currentBook=" + std::to_string(m_book->id) +
-        ",GameData.currentViewChapter=" + (tracked ? std::to_string(tracked->id) : std::string("null")));
-    if (tracked) {
-        LocalSaveManager::saveBookIntValue(m_book->id, "readChapter", tracked->id);
-        lastReadChapter = tracked->id;
-    }
+    // The text may have moved since the view last announced it this frame.
+    OnChapterScroll();
+    m_session->savePosition();
 }
 
 void UIRead::requestUnlock(const std::shared_ptr<Chapter>& chapter) {
-    if (GameData::haveLockBefore(*chapter)) {
+    if (!m_session)
+        return;
+    if (m_session->haveLockBefore(*chapter)) {
         UIAlert::ShowAlert("Please unlock the previous chapters first");
         return;
     }
-    UIManager::OpenUI("UIUnlock", Args{chapter, fly_to_icon, money_text});
+    UIManager::OpenUI("UIUnlock", Args{chapter, fly_to_icon, money_text, session()});
 }
 
 void UIRead::OnChapterScroll() {
-    updateChapterTitle();
-    const std::shared_ptr<Book>& book = GameData::currentBook;
-    const std::shared_ptr<Chapter> tracked = GameData::currentViewChapter;
-    if (!book || !tracked || !book->autoUnlock || !tracked->needPay || tracked->havePay)
-        return;
-    if (UserData::getTicket() < ChapterAccess::unlockPrice || GameData::haveLockBefore(*tracked))
-        return;
-    Debug::Log("自动解锁了章节" + std::to_string(tracked->id));
-    AppflyerManager::UnlockChapter(book->id, tracked->id);
-    ChapterAccess::unlockChapter(tracked);
+    if (m_session)
+        m_session->follow(visibleText());
 }
 
 void UIRead::OnChapterAutoUnlock(Toggle* toggle) {
-    const std::shared_ptr<Book>& book = GameData::currentBook;
-    if (!book || !toggle || book->autoUnlock == toggle->isOn())
+    if (!m_book || !toggle || m_book->autoUnlock == toggle->isOn())
         return;
     const bool on = toggle->isOn();
-    LocalSaveManager::saveBookIntValue(book->id, "autoUnlock", on ? 1 : 0);
-    book->autoUnlock = on;
+    LocalSaveManager::saveBookIntValue(m_book->id, "autoUnlock", on ? 1 : 0);
+    m_book->autoUnlock = on;
     updateAllChapterAutoUnlockView();
     if (on)
-        AppflyerManager::OpenAutoUnlock(book->id);
+        AppflyerManager::OpenAutoUnlock(m_book->id);
     else
-        AppflyerManager::CloseAutoUnlock(book->id);
+        AppflyerManager::CloseAutoUnlock(m_book->id);
 }
 
 void UIRead::updateAllChapterAutoUnlockView() {
-    const std::shared_ptr<Book>& book = GameData::currentBook;
-    if (!book)
+    if (!m_book)
         return;
-    for (const std::shared_ptr<Chapter>& chapter : m_rowChapters)
-        if (const ChapterKit* kit = chapter->chapterKitInRead.get())
-            if (Toggle* toggle = kit->check_auto_unlock.get())
-                toggle->setIsOn(book->autoUnlock);
+    for (const Ref<ChapterKit>& kit : m_rows)
+        if (const ChapterKit* row = kit.get())
+            if (Toggle* toggle = row->check_auto_unlock.get())
+                toggle->setIsOn(m_book->autoUnlock);
 }
 
-void UIRead::OnUnlockChapter(int, const Args& param) {
-    const auto* unlocked = param.empty() ? nullptr : std::any_cast<std::shared_ptr<Chapter>>(&param[0]);
-    if (!unlocked || !*unlocked) {
-        Debug::LogError("UIRead: UNLOCK_CHAPTER without a chapter: " + BoxedText::of(param));
+// The rows below the unlocked chapter move down by the growth of its row; the
+// session puts the line that was at the top back there.
+void UIRead::OnUnlockChapter(const std::shared_ptr<Chapter>& chapter) {
+    if (!rowOf(*chapter))
         return;
-    }
-    if (!(*unlocked)->chapterKitInRead)
-        return;
-    showText(**unlocked);
+    showText(*chapter);
     refreshLayout();
-    scheduleStartPositions(unlockStartPosDelay);
 }

@@ -2,9 +2,8 @@
 
 #include "core/Book.h"
 #include "core/Chapter.h"
-#include "core/GameData.h"
 #include "core/MyEvent.h"
-#include "economy/ChapterAccess.h"
+#include "economy/ReadingSession.h"
 #include "economy/UserData.h"
 #include "engine/core/EventBus.h"
 #include "engine/core/Log.h"
@@ -40,8 +39,10 @@ void UIUnlock::ShowUI(const Args& paramArr, std::function<void()>) {
     chapter = argument<std::shared_ptr<Chapter>>(paramArr, 0);
     fly_to_icon = argument<Ref<Node>>(paramArr, 1);
     money_text = argument<Ref<Text>>(paramArr, 2);
-    if (!chapter)
-        Debug::LogError("UIUnlock: ShowUI needs the chapter to unlock, not " + BoxedText::of(paramArr));
+    m_session = argument<std::weak_ptr<ReadingSession>>(paramArr, 3);
+    if (!chapter || m_session.expired())
+        Debug::LogError("UIUnlock: ShowUI needs the chapter to unlock and its book's session, not " +
+                        BoxedText::of(paramArr));
 }
 
 void UIUnlock::Start() {
@@ -65,17 +66,15 @@ void UIUnlock::OnBtnClick(PointerEvent& eventData) {
 }
 
 void UIUnlock::unlock() {
-    const std::shared_ptr<Book>& book = GameData::currentBook;
-    if (!chapter || !book) {
+    const std::shared_ptr<ReadingSession> session = m_session.lock();
+    if (!chapter || !session) {
         Debug::LogError("UIUnlock: there is no chapter of an open book to unlock");
         return;
     }
-    // Unlocked under the dialog, by auto-unlock or another window: it is paid for.
-    if (!chapter->needPay || chapter->havePay) {
-        CloseUI();
-        return;
-    }
-    if (UserData::getTicket() < ChapterAccess::unlockPrice) {
+    switch (session->canUnlock(*chapter)) {
+    case ReadingSession::UnlockResult::Unlocked:
+        break;
+    case ReadingSession::UnlockResult::NotEnoughTickets:
         UIAlert::ShowAlert("You have not enough tickets, buy tickets now?", true,
                            [self = Ref<UIUnlock>(this), icon = fly_to_icon, text = money_text] {
                                UIManager::OpenUI("UIShop", Args{icon, text});
@@ -83,9 +82,17 @@ void UIUnlock::unlock() {
                                    dialog->CloseUI();
                            });
         return;
+    case ReadingSession::UnlockResult::EarlierLocked:
+        // The openers ask for the earlier chapters before they open the dialog.
+        UIAlert::ShowAlert("Please unlock the previous chapters first");
+        return;
+    default:
+        // Unlocked under the dialog, by auto-unlock or another window: it is paid for.
+        CloseUI();
+        return;
     }
-    AppflyerManager::UnlockChapter(book->id, chapter->id);
-    ChapterAccess::unlockChapter(chapter);
+    AppflyerManager::UnlockChapter(session->book()->id, chapter->id);
+    session->unlock(chapter);
     CloseUI();
 }
 

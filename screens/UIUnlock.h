@@ -4,6 +4,8 @@
 #include "engine/core/Object.h"
 #include "ui/framework/UIWindow.h"
 
+class ReadingSession;
+
 #include <functional>
 #include <memory>
 
@@ -16,7 +18,8 @@ struct PointerEvent;
 // the balance short of the price, an alert offers the shop instead; its OK
 // opens the shop with the opener's ticket icon and balance text and closes the
 // dialog. A chapter that has become readable while the dialog was open is not
-// paid for again: the dialog just closes.
+// paid for again: the dialog just closes. It unlocks through the reading
+// session of the open book, which it gets from its opener.
 class UIUnlock : public UIWindow {
 public:
     Ref<Node> btn_unlock;
@@ -28,7 +31,8 @@ public:
     Ref<Text> balance_text;
 
     // [the Chapter (std::shared_ptr<Chapter>), the opener's fly_to_icon
-    // (Ref<Node>), the opener's money_text (Ref<Text>)]; the callback is not used.
+    // (Ref<Node>), the opener's money_text (Ref<Text>), the book's session
+    // (std::weak_ptr<ReadingSession>)]; the callback is not used.
     void ShowUI(const Args& paramArr, std::function<void()> callback) override;
     void OnBtnClick(PointerEvent& eventData);
     void unlock();
@@ -40,4 +44,6 @@ protected:
 
 private:
     void showBalance();
+
+    std::weak_ptr<ReadingSession> m_session;
 };

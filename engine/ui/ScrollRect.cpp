@@ -155,6 +155,11 @@ void ScrollRect::setContentPosition(Vec2 position) {
     updateBounds();
 }
 
+void ScrollRect::stopMovement() {
+    m_velocity = Vec2::zero();
+    m_restartDrag = m_dragging;
+}
+
 void ScrollRect::onInitializePotentialDrag(PointerEvent& event) {
     if (event.button != PointerButton::Left)
         return;
@@ -168,12 +173,18 @@ void ScrollRect::onBeginDrag(PointerEvent& event) {
     m_pointerStartLocal = HitTest::screenToLocal(*viewRect(), event.position);
     m_contentStartPosition = m_content->anchoredPosition();
     m_dragging = true;
+    m_restartDrag = false;
 }
 
 void ScrollRect::onDrag(PointerEvent& event) {
     if (!m_dragging || event.button != PointerButton::Left || !canScroll())
         return;
     const Vec2 pointer = HitTest::screenToLocal(*viewRect(), event.position);
+    if (m_restartDrag) {
+        m_restartDrag = false;
+        m_pointerStartLocal = pointer;
+        m_contentStartPosition = m_content->anchoredPosition();
+    }
     updateBounds();
     Vec2 position = m_contentStartPosition + (pointer - m_pointerStartLocal);
     const Vec2 offset = calculateOffset(position - m_content->anchoredPosition());
@@ -252,7 +263,8 @@ void ScrollRect::LateUpdate() {
             }
             setContentPosition(position);
         }
-        if (m_dragging && m_inertia) {
+        // A drag that code cut short has not moved since; the jump is no speed.
+        if (m_dragging && m_inertia && !m_restartDrag) {
             const Vec2 newVelocity = (content->anchoredPosition() - m_prevPosition) / deltaTime;
             m_velocity = Vec2::lerp(m_velocity, newVelocity, std::min(1.0f, deltaTime * 10));
         }

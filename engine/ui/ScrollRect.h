@@ -77,6 +77,10 @@ public:
     void setVerticalNormalizedPosition(float position);
     // The content's anchored position, on the axes the view scrolls.
     void setContentPosition(Vec2 position);
+    // Ends a glide, and carries a drag under way on from where the content is
+    // now: code that puts the content somewhere mid-drag is not undone by the
+    // next pointer move.
+    void stopMovement();
 
     void onInitializePotentialDrag(PointerEvent& event) override;
     void onBeginDrag(PointerEvent& event) override;
@@ -120,6 +124,8 @@ private:
 
     Vec2 m_velocity;
     bool m_dragging = false;
+    // The next drag event starts the drag again from the content's position.
+    bool m_restartDrag = false;
     bool m_scrolling = false;
     // The content moved or the bounds changed in the last LateUpdate.
     bool m_moved = false;

@@ -1,4 +1,3 @@
-#include "core/GameData.h"
 #include "core/MyEvent.h"
 #include "economy/ChapterAccess.h"
 #include "economy/MoneyChange.h"
@@ -123,12 +122,16 @@ protected:
             book->chapters.push_back(chapter);
         }
         ChapterAccess::applyFreeRule(bookId, book->chapters);
-        GameData::currentBook = book;
+        m_book = book;
     }
-    Chapter& chapter(int32_t id) { return *GameData::currentBook->chapters.at(id - 1); }
+    Chapter& chapter(int32_t id) { return *m_book->chapters.at(id - 1); }
+    bool unlock(int32_t id) { return ChapterAccess::unlockChapter(*m_book, m_book->chapters.at(id - 1)); }
+    bool haveLockBefore(int32_t id) { return ChapterAccess::haveLockBefore(*m_book, chapter(id)); }
+
+    std::shared_ptr<Book> m_book;
 
     void TearDown() override {
-        GameData::currentBook.reset();
+        m_book.reset();
         EconomyTest::TearDown();
     }
 };
@@ -147,9 +150,9 @@ TEST_F(ChapterAccessTest, ChaptersAfterTheThirdAreLockedUntilUnlocked) {
         unlocked = std::any_cast<std::shared_ptr<Chapter>>(args.at(0));
         EXPECT_TRUE(LocalSaveManager::checkBookIntArrContainValue(2, "unlock", 4));
     });
-    ChapterAccess::unlockChapter(GameData::currentBook->chapters[3]);
+    EXPECT_TRUE(unlock(4));
 
-    EXPECT_EQ(unlocked, GameData::currentBook->chapters[3]);
+    EXPECT_EQ(unlocked, m_book->chapters[3]);
     EXPECT_TRUE(chapter(4).havePay);
     EXPECT_EQ(UserData::getTicket(), 6);
     EXPECT_EQ(LocalSaveManager::document()["bookData"][0]["unlock"], LocalSaveManager::Document::array({4}));
@@ -200,7 +203,7 @@ TEST_F(ChapterAccessTest, UnlockSpendsAndUnlocksInOneWrite) {
     });
     m_log.clear();
 
-    ChapterAccess::unlockChapter(GameData::currentBook->chapters[3]);
+    EXPECT_TRUE(unlock(4));
 
     EXPECT_EQ(seen, (std::vector<std::string>{"CHANGE_MONEY", "UNLOCK_CHAPTER"}));
     int writes = 0;
@@ -220,7 +223,7 @@ TEST_F(ChapterAccessTest, AnUnlockWhosePriceCannotBeSpentLeavesTheChapterLocked)
     const EventRecorder unlocks(MyEvent::UNLOCK_CHAPTER);
     m_log.clear();
 
-    ChapterAccess::unlockChapter(GameData::currentBook->chapters[3]);
+    EXPECT_FALSE(unlock(4));
 
     EXPECT_FALSE(chapter(4).havePay);
     EXPECT_EQ(unlocks.count(), 0u);
@@ -230,17 +233,17 @@ TEST_F(ChapterAccessTest, AnUnlockWhosePriceCannotBeSpentLeavesTheChapterLocked)
 
 TEST_F(ChapterAccessTest, EarlierLockedChapterBlocksLaterOnes) {
     openBook(2, 9);
-    EXPECT_FALSE(GameData::haveLockBefore(chapter(4)));
-    EXPECT_TRUE(GameData::haveLockBefore(chapter(5)));
-    EXPECT_TRUE(GameData::haveLockBefore(chapter(9)));
+    EXPECT_FALSE(haveLockBefore(4));
+    EXPECT_TRUE(haveLockBefore(5));
+    EXPECT_TRUE(haveLockBefore(9));
 
     chapter(4).havePay = true;
-    EXPECT_FALSE(GameData::haveLockBefore(chapter(5)));
-    EXPECT_TRUE(GameData::haveLockBefore(chapter(6)));
+    EXPECT_FALSE(haveLockBefore(5));
+    EXPECT_TRUE(haveLockBefore(6));
 
     // A book of three chapters has nothing to unlock.
     openBook(3, 3);
-    EXPECT_FALSE(GameData::haveLockBefore(chapter(3)));
+    EXPECT_FALSE(haveLockBefore(3));
 }
 
 TEST_F(ChapterAccessTest, AnUnlockThatCannotBeSavedLeavesTheChapterLockedAndTheBalanceAsStored) {
@@ -254,8 +257,8 @@ TEST_F(ChapterAccessTest, AnUnlockThatCannotBeSavedLeavesTheChapterLockedAndTheB
     const EventRecorder unlocks(MyEvent::UNLOCK_CHAPTER);
     refuseWrites(true);
 
-    EXPECT_FALSE(ChapterAccess::unlockChapter(GameData::currentBook->chapters[3]));
-    EXPECT_FALSE(ChapterAccess::unlockChapter(GameData::currentBook->chapters[3]));
+    EXPECT_FALSE(unlock(4));
+    EXPECT_FALSE(unlock(4));
     EXPECT_FALSE(UserData::addConsume(4));
 
     EXPECT_FALSE(chapter(4).havePay);

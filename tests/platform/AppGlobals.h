@@ -29,10 +29,6 @@ inline void resetAppGlobals() {
     PayManager::currentShopItem.reset();
     PayManager::shopItemList.clear();
     BookManager::books.clear();
-    GameData::currentBook.reset();
-    GameData::currentUnlockChapter.reset();
-    GameData::currentViewChapter.reset();
-    GameData::read_scroll_content = nullptr;
     GameData::atlas1.reset();
     UserData::recharge = 0;
     UserData::takeFreeTicket = 0;

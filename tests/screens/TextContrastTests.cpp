@@ -74,7 +74,7 @@ TEST_F(ReaderThemeContrast, EveryThemeKeepsTheReadersTextsReadable) {
         seconds(0.3);
         measureShown(reader.get(), "font-panel");
         tap(reader->btn_font.get());
-        scrollTo(float(book->chapters[3]->startPosY) - 400);
+        scrollTo(float(startOf(book, 4)) - 400);
         seconds(0.3);
         measureShown(reader.get(), "locked-row");
         openList();

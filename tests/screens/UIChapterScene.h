@@ -30,10 +30,10 @@ protected:
         list = UIManager::GetWindow<UIChapter>();
         ASSERT_TRUE(list) << logText();
     }
-    static ChapterKit& listRow(const std::shared_ptr<Book>& book, int32_t id) {
-        return *book->chapters[static_cast<size_t>(id - 1)]->chapterKitInChapterList;
+    ChapterKit& listRow(const std::shared_ptr<Book>& book, int32_t id) const {
+        return *list->rowOf(*book->chapters[static_cast<size_t>(id - 1)]);
     }
-    static Node* rowNode(const std::shared_ptr<Book>& book, int32_t id) { return listRow(book, id).node(); }
+    Node* rowNode(const std::shared_ptr<Book>& book, int32_t id) const { return listRow(book, id).node(); }
     // Taps the lock mark of the chapter's row and runs a frame.
     void tapMark(const std::shared_ptr<Book>& book, int32_t id) {
         tap(listRow(book, id).btn_unlock.get());

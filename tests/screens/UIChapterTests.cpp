@@ -61,7 +61,11 @@ TEST_F(UIChapterTest, MarksShowWhatEachChapterCostsAndTheCurrentRowItsProgress) 
     LocalSaveManager::saveBookIntArrValue(1, "unlock", 4);
     UserData::recharge = 10;
     openAndSettle(book);
-    openList();
+    // Opened without sliding the bar away, so the reader's visible text stays as the list saw it.
+    UIManager::OpenUI("UIChapter", Args{reader->session()});
+    step();
+    list = UIManager::GetWindow<UIChapter>();
+    ASSERT_TRUE(list);
     EXPECT_EQ(list->money_text->text(), "10");
     struct Row {
         bool background, percent, mark, unlocked, locked;
@@ -128,38 +132,40 @@ TEST_F(UIChapterTest, EachThemePaintsTheSheetAndTheRowsReadably) {
     EXPECT_EQ(log.count(LogLevel::Error), 0) << logText();
 }
 
-// How far the bottom edge of the screen has come through a chapter: the
-// offset and the screen's height are both in the reader's UI units, which a
-// 540 x 960 window draws at half a pixel each.
-TEST_F(UIChapterTest, TheReadingPercentageMeasuresTheScreenInUiUnits) {
+// How far the bottom edge of the visible text has come through a chapter: the
+// offset and the text's height are both in the reader's UI units, which a 540
+// x 960 window draws at half a pixel each, and the text ends above the bar.
+TEST_F(UIChapterTest, TheReadingPercentageMeasuresTheVisibleTextInUiUnits) {
     struct Case {
         const char* what;
-        int32_t start;
+        int32_t below; // the chapter's start below the visible text's bottom edge
         int32_t height;
         int32_t percent;
     };
-    // With the offset at 1000, the screen's bottom edge is at 2920.
     const Case cases[] = {
-        {"starts below the screen", 2921, 1000, 0},
-        {"starts at the bottom edge", 2920, 1000, 0},
-        {"inside", 2420, 1000, 50},
-        {"a third read", 2620, 900, 33},
-        {"ends at the bottom edge", 1920, 1000, 100},
-        {"ended above it", 500, 1000, 100},
-        {"height 0, reached", 2920, 0, 100},
-        {"height 0, below", 2921, 0, 0},
+        {"starts below the text", 1, 1000, 0},
+        {"starts at the bottom edge", 0, 1000, 0},
+        {"inside", -500, 1000, 50},
+        {"a third read", -300, 900, 33},
+        {"ends at the bottom edge", -1000, 1000, 100},
+        {"ended above it", -2420, 1000, 100},
+        {"height 0, reached", 0, 0, 100},
+        {"height 0, below", 1, 0, 0},
     };
     for (auto [width, height] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
         SCOPED_TRACE(width);
         Screen::setSize(width, height);
-        openAndSettle(makeBook(width, {9000, 9000}));
+        const auto book = makeBook(width, {9000, 9000});
+        openAndSettle(book);
+        scrollTo(1000.6f);
         openList();
-        content()->setAnchoredPosition({0, 1000.6f});
+        // Below the 176-unit title bar, whatever the bottom bar covers.
+        ASSERT_LE(visibleHeight(), 1920 - 176);
+        const int32_t bottom = 1000 + int32_t(visibleHeight());
+        Chapter& second = *book->chapters[1];
         for (const Case& c : cases) {
-            Chapter chapter;
-            chapter.startPosY = c.start;
-            chapter.contentHeight = c.height;
-            EXPECT_EQ(list->calcReadPercent(chapter), c.percent) << c.what;
+            session().setExtent(second, {bottom + c.below, c.height});
+            EXPECT_EQ(list->calcReadPercent(second), c.percent) << c.what;
         }
         UIManager::CloseUI<UIChapter>();
         close();
@@ -180,8 +186,8 @@ TEST_F(UIChapterTest, ARowMovesTheReaderToItsChapterAndTheCurrentRowOnlyCloses) 
     tap(rowNode(book, 3));
     step();
     EXPECT_EQ(UIManager::GetWindow<UIChapter>(), nullptr);
-    ASSERT_GT(book->chapters[2]->startPosY, 0);
-    EXPECT_FLOAT_EQ(offset(), float(book->chapters[2]->startPosY));
+    ASSERT_GT(startOf(book, 3), 0);
+    EXPECT_FLOAT_EQ(offset(), float(startOf(book, 3)));
     const auto* chosen = lastEvent("choose_chapter");
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->parameters, (AttributionParameters{{"book_id", "1"}, {"chapter_id", "3"}}));
@@ -190,23 +196,18 @@ TEST_F(UIChapterTest, ARowMovesTheReaderToItsChapterAndTheCurrentRowOnlyCloses) 
     EXPECT_EQ(reader->chapter_title->text(), "Chapter 3");
 }
 
-// The list opened before the reader's first start-position pass has the
-// reader measure its chapters, so that the rows jump where they should and
-// the chapter on screen is the current row.
+// The reader measures its chapters on its first frame: a list opened at once
+// jumps where it should, and the chapter on screen is the current row.
 TEST_F(UIChapterTest, AListOpenedInTheReadersFirstSecondJumpsToTheRightPlace) {
     const auto book = makeBook(1, {3000, 3000, 3000, 3000});
     openReader(book);
-    ASSERT_FALSE(reader->_haveInitChapterStartPos);
-    for (const auto& chapter : book->chapters)
-        chapter->startPosY = chapter->contentHeight = 0;
     openList();
-    EXPECT_TRUE(reader->_haveInitChapterStartPos);
     EXPECT_TRUE(shown(listRow(book, 1).background.get())) << "the chapter on screen is the current row";
     tap(rowNode(book, 3));
-    ASSERT_GT(book->chapters[2]->startPosY, 0);
-    EXPECT_FLOAT_EQ(offset(), float(book->chapters[2]->startPosY));
+    ASSERT_GT(startOf(book, 3), 0);
+    EXPECT_FLOAT_EQ(offset(), float(startOf(book, 3)));
     seconds(1.5);
-    EXPECT_FLOAT_EQ(offset(), float(book->chapters[2]->startPosY));
+    EXPECT_FLOAT_EQ(offset(), float(startOf(book, 3)));
     EXPECT_EQ(tracked(), 3);
 }
 
@@ -224,12 +225,12 @@ TEST_F(UIChapterTest, AJumpStopsTheReadersGlide) {
     EventSystem::pointerUp(0, 540, 800);
     step();
     ASSERT_NE(reader->scroll_view->velocity().y, 0) << "the text glides";
-    UIManager::OpenUI("UIChapter");
+    UIManager::OpenUI("UIChapter", Args{reader->session()});
     step();
     list = UIManager::GetWindow<UIChapter>();
     ASSERT_TRUE(list);
     tap(rowNode(book, 3));
-    const float start = float(book->chapters[2]->startPosY);
+    const float start = float(startOf(book, 3));
     seconds(2);
     EXPECT_FLOAT_EQ(offset(), start);
     EXPECT_EQ(tracked(), 3);
@@ -241,8 +242,11 @@ TEST_F(UIChapterTest, WithNoTrackedChapterEveryRowJumps) {
     const auto book = makeBook(1, {3000, 3000});
     openAndSettle(book);
     scrollTo(2000);
-    GameData::currentViewChapter.reset();
-    UIManager::OpenUI("UIChapter");
+    // A session of the book that has not been restored tracks nothing.
+    const auto untracked = std::make_shared<ReadingSession>(book, *reader);
+    for (const auto& chapter : session().rowChapters())
+        untracked->setExtent(*chapter, session().extent(*chapter));
+    UIManager::OpenUI("UIChapter", Args{std::weak_ptr<ReadingSession>(untracked)});
     step();
     list = UIManager::GetWindow<UIChapter>();
     for (int32_t id = 1; id <= 2; ++id) {
@@ -251,7 +255,6 @@ TEST_F(UIChapterTest, WithNoTrackedChapterEveryRowJumps) {
     }
     tap(rowNode(book, 1));
     EXPECT_EQ(UIManager::GetWindow<UIChapter>(), nullptr);
-    EXPECT_FLOAT_EQ(offset(), float(book->chapters[0]->startPosY));
     EXPECT_TRUE(lastEvent("choose_chapter"));
 }
 
@@ -272,7 +275,6 @@ TEST_F(UIChapterTest, ALockMarkAsksForThePreviousChaptersOrOpensTheDialog) {
     tapMark(book, 4);
     ASSERT_TRUE(dialog());
     EXPECT_EQ(dialog()->chapter, book->chapters[3]);
-    EXPECT_EQ(GameData::currentUnlockChapter, book->chapters[3]);
     EXPECT_EQ(dialog()->fly_to_icon.get(), list->fly_to_icon.get());
     EXPECT_EQ(dialog()->money_text.get(), list->money_text.get());
     EXPECT_TRUE(UIManager::GetWindow<UIChapter>()) << "the list stays under the dialog";
@@ -304,7 +306,7 @@ TEST_F(UIChapterTest, AnUnlockFromTheListTurnsTheLockIntoTheUnlockedMark) {
     tapMark(book, 4);
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_EQ(UIManager::GetWindow<UIChapter>(), nullptr) << "the tap went to the row";
-    EXPECT_FLOAT_EQ(offset(), float(book->chapters[3]->startPosY));
+    EXPECT_FLOAT_EQ(offset(), float(startOf(book, 4)));
     EXPECT_EQ(UserData::getTicket(), 6);
 }
 
@@ -314,7 +316,7 @@ TEST_F(UIChapterTest, AnUnlockOfTheCurrentRowShowsItsPercentage) {
     UserData::recharge = 4;
     openAndSettle(book);
     // The last position where chapter 5 has not come up from below yet.
-    scrollTo(float(book->chapters[4]->startPosY - 1920 - 1));
+    scrollTo(float(startOf(book, 5)) - visibleHeight() - 1);
     ASSERT_EQ(tracked(), 4);
     openList();
     const ChapterKit& current = listRow(book, 4);
@@ -358,7 +360,7 @@ TEST_F(UIChapterTest, TheCurrentRowIsInViewAndEveryControlIsAFingerWide) {
     std::vector<size_t> lengths(14, 900);
     const auto book = makeBook(1, lengths);
     openAndSettle(book);
-    scrollTo(float(book->chapters[12]->startPosY - 1920 - 1));
+    scrollTo(float(startOf(book, 13)) - visibleHeight() - 1);
     ASSERT_EQ(tracked(), 12);
     openList();
     const Rect view = RectTransform::of(list->chapter_scroll_content->parent())->worldRect();

@@ -78,7 +78,9 @@ public:
 
     // Whether the reader is open on this book.
     static bool readerOpenedWith(const std::shared_ptr<Book>& book) {
-        return UIManager::GetWindow<UIRead>() != nullptr && GameData::currentBook == book;
+        const UIRead* reader = UIManager::GetWindow<UIRead>();
+        const auto session = reader ? reader->session().lock() : nullptr;
+        return session && session->book() == book;
     }
 
     // Whether the shop is open with the hall's ticket icon and balance text.

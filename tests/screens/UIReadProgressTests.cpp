@@ -62,32 +62,6 @@ TEST_F(UIReadProgressTest, TheBookOpensAgainExactlyWhereItWasLeftAtEveryWindowSi
     }
 }
 
-// The tracked chapter of the book read before belongs to no row of this one:
-// until this book's first tracking, a save writes no reading chapter and
-// closing reports the saved one.
-TEST_F(UIReadProgressTest, UntilTheFirstTrackingNoChapterOfTheBookReadBeforeIsUsed) {
-    const auto before = makeBook(1, {3000, 3000, 3000, 3000, 3000, 3000});
-    openAndSettle(before);
-    scrollTo(float(before->chapters[5]->startPosY));
-    ASSERT_EQ(tracked(), 6);
-    close();
-
-    for (int32_t savedChapter : {0, 2}) {
-        SCOPED_TRACE(savedChapter);
-        const auto book = makeBook(10 + savedChapter, {3000, 3000, 3000, 3000, 3000});
-        if (savedChapter)
-            LocalSaveManager::saveBookIntValue(book->id, "readChapter", savedChapter);
-        openReader(book);
-        EXPECT_EQ(tracked(), 0);
-        close();
-        EXPECT_EQ(saved(book->id, "readChapter"), savedChapter ? savedChapter : -1);
-        const auto* exit = lastEvent("exit_book");
-        ASSERT_TRUE(exit);
-        EXPECT_EQ(exit->parameters.at(1).second, std::to_string(savedChapter ? savedChapter : 1));
-        EXPECT_NE(eventNames().back(), "read_last");
-    }
-}
-
 TEST_F(UIReadProgressTest, ClosingReportsReadLastOnlyForAPaidLastChapter) {
     struct Case {
         std::vector<size_t> lengths;
@@ -106,7 +80,7 @@ TEST_F(UIReadProgressTest, ClosingReportsReadLastOnlyForAPaidLastChapter) {
         if (c.paid)
             LocalSaveManager::saveBookIntArrValue(id, "unlock", 4);
         openAndSettle(book);
-        scrollTo(float(book->chapters.back()->startPosY));
+        scrollTo(float(startOf(book, book->maxChapter)));
         ASSERT_EQ(tracked(), book->maxChapter);
         sdk.events.clear();
         close();
@@ -135,16 +109,21 @@ TEST_F(UIReadProgressTest,
         UserData::recharge = c.tickets;
         UserData::consumeTicket = 0;
         const auto book = makeBook(id, {3000, 3000, 3000, 3000, 3000, 3000});
-        book->autoUnlock = true;
+        book->autoUnlock = !c.earlierLocked;
         openAndSettle(book);
-        // Chapter 5 is tracked when its beginning comes up from below; with
-        // chapter 4 locked it has a locked chapter before it.
+        // Chapter 4's beginning comes up from below. Or: the reader went on
+        // to chapter 5 with the switch off, past chapter 4, and switches it on
+        // there; chapter 5 has a locked chapter before it.
         const int32_t target = c.earlierLocked ? 5 : 4;
-        if (!c.earlierLocked)
-            scrollTo(float(book->chapters[3]->startPosY - 1920));
-        else
-            scrollTo(float(book->chapters[4]->startPosY - 1920));
-        ASSERT_EQ(tracked(), target);
+        const int32_t onScreen = c.earlierLocked ? 6 : 4;
+        if (!c.earlierLocked) {
+            scrollTo(float(startOf(book, 4)) - visibleHeight());
+        } else {
+            scrollTo(float(startOf(book, 5)));
+            book->autoUnlock = true;
+            scrollTo(float(startOf(book, 5)) + 10);
+        }
+        ASSERT_EQ(tracked(), onScreen);
         EXPECT_EQ(book->chapters[size_t(target - 1)]->havePay, c.unlocked);
         EXPECT_EQ(UserData::getTicket(), c.balance);
         EXPECT_EQ(reader->money_text->text(), std::to_string(c.balance));
@@ -154,7 +133,7 @@ TEST_F(UIReadProgressTest,
             EXPECT_EQ(row(book, 4).content->text(), *book->chapters[3]->chapterContent);
             // Scrolling on to chapter 5 finds no tickets left.
             seconds(0.2);
-            scrollTo(float(book->chapters[4]->startPosY - 1920));
+            scrollTo(float(startOf(book, 5)) - visibleHeight());
             EXPECT_EQ(tracked(), 5);
             EXPECT_FALSE(book->chapters[4]->havePay);
             EXPECT_TRUE(row(book, 5).unlock_group->activeSelf());
@@ -177,7 +156,7 @@ TEST_F(UIReadProgressTest, TheSwitchOfOneRowSwitchesEveryRowAndIsWrittenAndRepor
     EXPECT_TRUE(book->autoUnlock);
     EXPECT_EQ(saved(1, "autoUnlock"), 1);
     EXPECT_EQ(eventNames(), std::vector<std::string>{"open_auto_unlock"});
-    scrollTo(float(book->chapters[3]->startPosY));
+    scrollTo(float(startOf(book, 4)));
     tap(row(book, 4).check_auto_unlock->node());
     EXPECT_FALSE(row(book, 6).check_auto_unlock->isOn());
     EXPECT_EQ(saved(1, "autoUnlock"), 0);

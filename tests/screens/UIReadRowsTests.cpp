@@ -101,8 +101,8 @@ TEST_F(UIReadRowsTest, AnUnlockButtonAsksForThePreviousChaptersOrOpensTheUnlockD
 TEST_F(UIReadRowsTest, ALockedChapterWithoutTextHoldsBackTheChaptersAfterIt) {
     const auto book = makeBook(5, {900, 900, 900, 0, 900});
     openAndSettle(book);
-    EXPECT_FALSE(book->chapters[3]->chapterKitInRead);
-    EXPECT_TRUE(GameData::haveLockBefore(*book->chapters[4]));
+    EXPECT_FALSE(reader->rowOf(*book->chapters[3]));
+    EXPECT_TRUE(session().haveLockBefore(*book->chapters[4]));
 }
 
 } // namespace

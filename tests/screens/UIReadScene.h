@@ -4,6 +4,7 @@
 #include "core/ChapterKit.h"
 #include "core/GameData.h"
 #include "economy/LocalSaveManager.h"
+#include "economy/ReadingSession.h"
 #include "economy/ThemeManager.h"
 #include "economy/UserData.h"
 #include "engine/core/Node.h"
@@ -85,10 +86,21 @@ protected:
         content()->setAnchoredPosition({0, y});
         step();
     }
-    static ChapterKit& row(const std::shared_ptr<Book>& book, int32_t id) {
-        return *book->chapters[static_cast<size_t>(id - 1)]->chapterKitInRead;
+    ChapterKit& row(const std::shared_ptr<Book>& book, int32_t id) const {
+        return *reader->rowOf(*book->chapters[static_cast<size_t>(id - 1)]);
     }
-    int32_t tracked() const { return GameData::currentViewChapter ? GameData::currentViewChapter->id : 0; }
+    ReadingSession& session() const { return *reader->session().lock(); }
+    // Where the chapter's row begins in the content.
+    int32_t startOf(const std::shared_ptr<Book>& book, int32_t id) const {
+        return session().extent(*book->chapters[static_cast<size_t>(id - 1)]).start;
+    }
+    // The height of the text's visible rectangle.
+    float visibleHeight() const { return session().visibleText().height; }
+    // 0 when nothing is tracked or the reader is closed.
+    int32_t tracked() const {
+        const auto& chapter = reader ? session().trackedChapter() : nullptr;
+        return chapter ? chapter->id : 0;
+    }
     void close() {
         tap(reader->btn_close.get());
         step();

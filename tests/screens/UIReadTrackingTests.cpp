@@ -1,5 +1,4 @@
 #include "core/MyEvent.h"
-#include "economy/ChapterAccess.h"
 #include "engine/core/EventBus.h"
 #include "engine/ui/Canvas.h"
 #include "tests/screens/UIReadScene.h"
@@ -17,34 +16,64 @@ void countSizeChange(int, const Args&) {
     ++s_sizeChanges;
 }
 
-// The tracked chapter is the last one whose beginning lies within one screen
-// height, in the offset's own units, below the offset: the canvas height, not
-// the window's height in pixels.
-TEST_F(UIReadTrackingTest, AChapterIsTrackedOnceItsBeginningComesUpFromBelowTheScreen) {
+constexpr float kTitleBar = 176;
+constexpr float kBottomBar = 166;
+
+// The tracked chapter is the last one whose beginning has come up into the
+// visible text: the scroll view's area below the title bar and above the
+// bottom bar while it shows, not the canvas or the window.
+TEST_F(UIReadTrackingTest, AChapterIsTrackedOnceItsBeginningEntersTheVisibleText) {
     struct Case {
         int width;
         int height;
-        int32_t screenUnits;
+        float canvasHeight;
+        bool barShown;
     };
-    const Case cases[] = {{540, 960, 1920}, {1080, 1920, 1920}, {1080, 2160, 2160}};
+    const Case cases[] = {{540, 960, 1920, true},    {540, 960, 1920, false},  {1080, 1920, 1920, true},
+                          {1080, 1920, 1920, false}, {1080, 2160, 2160, true}, {1080, 2160, 2160, false}};
     int32_t id = 1;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) +
+                     (c.barShown ? " bar shown" : " bar hidden"));
         Screen::setSize(c.width, c.height);
         const auto book = makeBook(id++, {3000, 3000, 3000});
         openAndSettle(book);
-        const int32_t third = book->chapters[2]->startPosY;
-        ASSERT_GT(third, book->chapters[1]->startPosY + c.screenUnits);
+        if (!c.barShown) {
+            tap(reader->scroll_view->node());
+            seconds(0.3);
+            ASSERT_FALSE(reader->bottom_bar->activeSelf());
+        }
+        const float visible = c.canvasHeight - kTitleBar - (c.barShown ? kBottomBar : 0);
+        ASSERT_FLOAT_EQ(visibleHeight(), visible);
+        const float third = float(startOf(book, 3));
+        ASSERT_GT(third, float(startOf(book, 2)) + c.canvasHeight);
 
-        scrollTo(float(third - c.screenUnits - 1));
+        scrollTo(third - visible - 1);
         EXPECT_EQ(tracked(), 2);
         EXPECT_EQ(reader->chapter_title->text(), "Chapter 2");
-        scrollTo(float(third - c.screenUnits));
+        scrollTo(third - visible + 1);
         EXPECT_EQ(tracked(), 3);
         EXPECT_EQ(reader->chapter_title->text(), "Chapter 3");
+        scrollTo(third - visible - 1);
+        EXPECT_EQ(tracked(), 2) << "back up, it has left the text again";
         UIManager::CloseUI<UIRead>();
         step();
     }
+}
+
+// Showing the bar takes the bottom of the text away; hiding it lets a
+// beginning in.
+TEST_F(UIReadTrackingTest, TheBarSlidingIsAChangeOfTheVisibleText) {
+    const auto book = makeBook(1, {3000, 3000, 3000});
+    openAndSettle(book);
+    const float shown = visibleHeight();
+    scrollTo(float(startOf(book, 2)) - shown - 80);
+    ASSERT_EQ(tracked(), 1);
+    tap(reader->scroll_view->node());
+    seconds(0.3);
+    EXPECT_FLOAT_EQ(visibleHeight(), shown + kBottomBar);
+    EXPECT_EQ(tracked(), 2);
+    EXPECT_EQ(reader->chapter_title->text(), "Chapter 2");
 }
 
 TEST_F(UIReadTrackingTest, WithTwoBeginningsOnScreenTheLowerOneIsTracked) {
@@ -52,39 +81,32 @@ TEST_F(UIReadTrackingTest, WithTwoBeginningsOnScreenTheLowerOneIsTracked) {
         Screen::setSize(width, height);
         const auto book = makeBook(width, {300, 3000, 3000});
         openAndSettle(book);
-        ASSERT_LT(book->chapters[1]->startPosY, 1500) << "both beginnings are on screen";
+        ASSERT_LT(startOf(book, 2), 1500) << "both beginnings are on screen";
         EXPECT_EQ(tracked(), 2) << width;
         UIManager::CloseUI<UIRead>();
         step();
     }
 }
 
-TEST_F(UIReadTrackingTest, NothingIsTrackedBeforeTheFirstStartPositionPass) {
-    const auto book = makeBook(1, {3000, 3000, 3000});
-    openReader(book);
-    // Laid out, though not yet measured.
-    scrollTo(-RectTransform::of(row(book, 3).node())->anchoredPosition().y);
-    seconds(0.8);
-    EXPECT_EQ(tracked(), 0);
-    EXPECT_FALSE(reader->_haveInitChapterStartPos);
-    seconds(0.3);
-    EXPECT_TRUE(reader->_haveInitChapterStartPos);
-    EXPECT_EQ(tracked(), 3);
-}
-
 // Chapter 1 is marked read and not reported; every other readable chapter is
 // marked and reported once, the first time it is tracked; a locked one is not
-// marked until it is tracked again after its unlock.
+// marked until it is tracked again after its unlock. The marks reach the save
+// with the next position save.
 TEST_F(UIReadTrackingTest, TheReadListAndFirstReadReports) {
     const auto book = makeBook(1, {3000, 3000, 3000, 3000, 3000});
     openAndSettle(book);
-    const auto startOf = [&](int32_t id) { return float(book->chapters[size_t(id - 1)]->startPosY); };
-    const auto read = [] { return (*LocalSaveManager::queryOneBook(1))["read"].get<std::vector<int32_t>>(); };
+    const auto startOf = [&](int32_t id) { return float(this->startOf(book, id)); };
+    const auto read = [this] {
+        reader->SaveReadPosition();
+        return (*LocalSaveManager::queryOneBook(1))["read"].get<std::vector<int32_t>>();
+    };
     for (int32_t id : {2, 1, 2})
         scrollTo(startOf(id));
-    // Chapter 4's short preview: the beginning of chapter 5 is just off screen.
-    scrollTo(startOf(5) - 1921);
+    // Chapter 4's short preview: the beginning of chapter 5 is just below the text.
+    scrollTo(startOf(5) - visibleHeight() - 1);
     ASSERT_EQ(tracked(), 4);
+    EXPECT_TRUE(session().isRead(2));
+    EXPECT_FALSE(session().isRead(4));
     EXPECT_EQ(read(), (std::vector<int32_t>{1, 2}));
     std::vector<std::string> reported;
     for (const auto& event : sdk.events)
@@ -93,8 +115,8 @@ TEST_F(UIReadTrackingTest, TheReadListAndFirstReadReports) {
     EXPECT_EQ(reported, (std::vector<std::string>{"2"}));
 
     UserData::recharge = 4;
-    ChapterAccess::unlockChapter(book->chapters[3]);
-    seconds(0.2);
+    ASSERT_EQ(session().unlock(book->chapters[3]), ReadingSession::UnlockResult::Unlocked);
+    step();
     EXPECT_EQ(tracked(), 4);
     EXPECT_EQ(read(), (std::vector<int32_t>{1, 2})) << "unlocked while tracked";
     scrollTo(startOf(3));
@@ -104,25 +126,23 @@ TEST_F(UIReadTrackingTest, TheReadListAndFirstReadReports) {
 
 // After a size change or an unlock the scroll view announces the new content
 // size in the same frame; the positions tracking reads are already new then.
-TEST_F(UIReadTrackingTest, StartPositionsAreNewInTheFrameOfTheChangeAndAgainAfterTheDelay) {
+TEST_F(UIReadTrackingTest, StartPositionsAreNewInTheFrameOfTheChange) {
     const auto book = makeBook(1, {3000, 3000, 3000, 3000, 3000});
     openAndSettle(book);
-    const int32_t fifthBefore = book->chapters[4]->startPosY;
+    const int32_t fifthBefore = startOf(book, 5);
 
     ThemeManager::setCurrentFontSizeLevel(FontSizeLevel::MEDIUM);
-    EXPECT_EQ(book->chapters[4]->startPosY, fifthBefore) << "the same size again changes nothing";
+    EXPECT_EQ(startOf(book, 5), fifthBefore) << "the same size again changes nothing";
     EXPECT_EQ(eventNames(), std::vector<std::string>{"read_book"});
 
     ThemeManager::setCurrentFontSizeLevel(FontSizeLevel::LARGE);
     EXPECT_EQ(row(book, 1).content->fontSize(), 57);
-    const int32_t fifthLarger = book->chapters[4]->startPosY;
+    const int32_t fifthLarger = startOf(book, 5);
     EXPECT_GT(fifthLarger, fifthBefore);
-    seconds(1.1);
-    EXPECT_EQ(book->chapters[4]->startPosY, fifthLarger);
 
     UserData::recharge = 4;
-    ChapterAccess::unlockChapter(book->chapters[3]);
-    EXPECT_GT(book->chapters[4]->startPosY, fifthLarger + 1000) << "chapter 4 shows its whole text";
+    session().unlock(book->chapters[3]);
+    EXPECT_GT(startOf(book, 5), fifthLarger + 1000) << "chapter 4 shows its whole text";
 }
 
 TEST_F(UIReadTrackingTest, ChoosingTheCurrentSizeAgainStillResizesAndRecomputes) {
@@ -131,13 +151,13 @@ TEST_F(UIReadTrackingTest, ChoosingTheCurrentSizeAgainStillResizesAndRecomputes)
     s_sizeChanges = 0;
     EventBus::instance().add(MyEvent::CHANGE_FONT_SIZE, &countSizeChange);
     row(book, 1).content->setFontSize(30);
-    book->chapters[1]->startPosY = 0;
+    session().setExtent(*book->chapters[1], {0, 0});
     tap(reader->btn_font.get());
     tap(reader->btn_medium.get());
     EventBus::instance().remove(MyEvent::CHANGE_FONT_SIZE, &countSizeChange);
     EXPECT_EQ(s_sizeChanges, 1);
     EXPECT_EQ(row(book, 1).content->fontSize(), 52);
-    EXPECT_GT(book->chapters[1]->startPosY, 1000);
+    EXPECT_GT(startOf(book, 2), 1000);
     EXPECT_EQ(lastEvent("change_font_size")->parameters.at(0).second, "2");
 }
 

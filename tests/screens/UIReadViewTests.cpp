@@ -176,7 +176,7 @@ TEST_F(UIReadViewTest, TheTextScrollsByDragWithInertiaByTheWheelAndFromTheUnlock
     step();
     EXPECT_NEAR(offset(), before + 300, 1);
 
-    scrollTo(float(book->chapters[3]->startPosY));
+    scrollTo(float(startOf(book, 4)));
     seconds(1);
     const Rect button = RectTransform::of(row(book, 4).btn_unlock.get())->worldRect();
     const float buttonY = 1920 - button.center().y;

@@ -99,7 +99,7 @@ TEST_F(UIUnlockTest, ShortOfTicketsTheAlertOffersTheShop) {
 // under the dialog) is not paid for again.
 TEST_F(UIUnlockTest, AChapterUnlockedMeanwhileIsNotPaidForTwice) {
     openDialog(10);
-    ChapterAccess::unlockChapter(book->chapters[3]);
+    session().unlock(book->chapters[3]);
     ASSERT_EQ(UserData::getTicket(), 6);
     tapUnlock();
     EXPECT_EQ(dialog(), nullptr);
