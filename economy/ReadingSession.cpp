@@ -95,7 +95,7 @@ int32_t ReadingSession::calcReadPercent(const Chapter& chapter) const {
 }
 
 bool ReadingSession::isRead(int32_t chapterId) const {
-    return std::ranges::find(m_unsavedRead, chapterId) != m_unsavedRead.end() ||
+    return std::find(m_unsavedRead.begin(), m_unsavedRead.end(), chapterId) != m_unsavedRead.end() ||
            LocalSaveManager::checkBookIntArrContainValue(m_book->id, "read", chapterId);
 }
 

@@ -297,8 +297,9 @@ int32_t UIRead::characterAt(const Chapter& chapter, float y) const {
     const std::vector<TextLine>& lines = layout.lines();
     const float below = y - textTop;
     // The first line whose bottom lies below y: the line at the top edge.
-    const auto line = std::ranges::find_if(
-        lines, [&](const TextLine& candidate) { return -candidate.top + layout.lineHeight() > below; });
+    const auto line = std::find_if(lines.begin(), lines.end(), [&](const TextLine& candidate) {
+        return -candidate.top + layout.lineHeight() > below;
+    });
     return line == lines.end() ? layout.characterCount() : line->start;
 }
 
@@ -311,7 +312,8 @@ float UIRead::lineTopOf(const Chapter& chapter, int32_t character) const {
     const std::vector<TextLine>& lines = layout.lines();
     if (lines.empty() || character >= layout.characterCount())
         return textTop + layout.preferredHeight();
-    const auto after = std::ranges::upper_bound(lines, character, {}, &TextLine::start);
+    const auto after = std::upper_bound(lines.begin(), lines.end(), character,
+                                        [](int32_t at, const TextLine& line) { return at < line.start; });
     return textTop - (after == lines.begin() ? lines.front().top : std::prev(after)->top);
 }
 
