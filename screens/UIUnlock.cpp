@@ -4,6 +4,7 @@
 #include "core/Chapter.h"
 #include "core/MyEvent.h"
 #include "economy/ReadingSession.h"
+#include "economy/ThemeManager.h"
 #include "economy/UserData.h"
 #include "engine/core/EventBus.h"
 #include "engine/core/Log.h"
@@ -12,6 +13,7 @@
 #include "engine/ui/PointerEvent.h"
 #include "engine/ui/Text.h"
 #include "platform/AppflyerManager.h"
+#include "screens/DialogTheme.h"
 #include "ui/framework/BoxedText.h"
 #include "ui/framework/UIAlert.h"
 #include "ui/framework/UIManager.h"
@@ -47,6 +49,8 @@ void UIUnlock::ShowUI(const Args& paramArr, std::function<void()>) {
 
 void UIUnlock::Start() {
     UIWindow::Start();
+    // The reader's theme buttons are under the dialog: the theme cannot change while it is open.
+    DialogTheme::of(ThemeManager::getCurrentThemeColor()).apply(*node());
     if (Node* button = btn_unlock.get())
         Tool::GetTouch(button, true)->end = [this](PointerEvent& event) { OnBtnClick(event); };
     showBalance();

@@ -19,7 +19,8 @@ struct PointerEvent;
 // opens the shop with the opener's ticket icon and balance text and closes the
 // dialog. A chapter that has become readable while the dialog was open is not
 // paid for again: the dialog just closes. It unlocks through the reading
-// session of the open book, which it gets from its opener.
+// session of the open book, which it gets from its opener, and
+// wears the reader's theme.
 class UIUnlock : public UIWindow {
 public:
     Ref<Node> btn_unlock;
