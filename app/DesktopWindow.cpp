@@ -146,6 +146,11 @@ Renderer& DesktopWindow::renderer() {
     return *m_renderer;
 }
 
+void DesktopWindow::showWhenReady(Engine& engine, bool ready) {
+    if (ready && !m_renderer->windowShown())
+        m_renderer->showWindow(engine);
+}
+
 bool DesktopWindow::pump(Engine& engine) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {

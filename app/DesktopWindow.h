@@ -42,6 +42,8 @@ public:
     DesktopWindow& operator=(const DesktopWindow&) = delete;
 
     Renderer& renderer();
+    // The window opens hidden; it shows with its first picture worth showing.
+    void showWhenReady(Engine& engine, bool ready);
 
     // Handles pending events; false once the user closed the window.
     bool pump(Engine& engine);

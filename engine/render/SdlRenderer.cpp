@@ -92,7 +92,8 @@ DeviceResult<std::unique_ptr<SdlRenderer>> SdlRenderer::openWindow(const WindowS
         return DeviceError{"there is no display to open a window on: SDL's video driver is \"" + driver +
                            "\""};
     }
-    // Hidden until it holds its first picture, so it never shows uncleared.
+    // Hidden until the app has its first picture to show (showWindow), so the
+    // window never shows uncleared or blank.
     SDL_Window* window = SDL_CreateWindow(
         spec.title.c_str(), spec.x.value_or(SDL_WINDOWPOS_CENTERED), spec.y.value_or(SDL_WINDOWPOS_CENTERED),
         spec.width, spec.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
@@ -109,32 +110,22 @@ DeviceResult<std::unique_ptr<SdlRenderer>> SdlRenderer::openWindow(const WindowS
     if (DeviceStatus status = renderer->createBackend(); !status.ok())
         return status.error();
     renderer->setClearColor(spec.background);
-    renderer->showBlank();
-    SDL_ShowWindow(window);
-    renderer->showBlank();
     return renderer;
 }
 
-void SdlRenderer::showBlank() {
-    if (m_surface) {
-        SDL_Surface* shown = SDL_GetWindowSurface(m_window);
-        if (!shown)
-            return;
-        SDL_FillRect(shown, nullptr,
-                     SDL_MapRGB(shown->format, static_cast<Uint8>(m_clearColor.r * 255),
-                                static_cast<Uint8>(m_clearColor.g * 255),
-                                static_cast<Uint8>(m_clearColor.b * 255)));
-        SDL_UpdateWindowSurface(m_window);
+void SdlRenderer::showWindow(Engine& engine) {
+    if (!m_window || m_windowShown)
         return;
-    }
-    SDL_SetRenderTarget(m_renderer, nullptr);
-    SDL_SetRenderDrawColor(m_renderer, static_cast<Uint8>(m_clearColor.r * 255),
-                           static_cast<Uint8>(m_clearColor.g * 255), static_cast<Uint8>(m_clearColor.b * 255),
-                           255);
-    SDL_RenderClear(m_renderer);
-    SDL_RenderPresent(m_renderer);
-    if (m_target)
-        SDL_SetRenderTarget(m_renderer, m_target);
+    m_windowShown = true;
+    // Drawn whole before and after showing: some systems keep no picture of a
+    // hidden window.
+    invalidate();
+    render(engine);
+    present();
+    SDL_ShowWindow(m_window);
+    invalidate();
+    render(engine);
+    present();
 }
 
 DeviceResult<std::unique_ptr<SdlRenderer>> SdlRenderer::attachToWindow(SDL_Window* window) {

@@ -62,6 +62,9 @@ public:
     bool render(const Engine& engine) override;
     bool render(const std::vector<const Canvas*>& canvases) override;
     void present() override;
+    // A window opens hidden; this draws the engine's picture and shows it. Once.
+    void showWindow(Engine& engine);
+    bool windowShown() const { return m_windowShown; }
     void invalidate() override { m_valid = false; }
     void setClearColor(const Color& color) override;
     DeviceResult<Picture> readPixels() override;
@@ -123,13 +126,12 @@ private:
     void readTarget(Picture& out);
     void writeTarget(const Picture& picture);
     void showTarget();
-    // Clears the window to the clear colour and shows it.
-    void showBlank();
 
     Mode m_mode;
     SDL_Window* m_window;
     bool m_ownsWindow;
     bool m_videoStarted = false;
+    bool m_windowShown = false;
     int m_width;
     int m_height;
     SDL_Surface* m_surface = nullptr;

@@ -422,6 +422,43 @@ TEST(SdlRendererWindow, DrawsPresentsAndReadsBack) {
     EXPECT_EQ(picture.value().pixel(90, 100), (Rgba{0, 0, 0, 255}));
 }
 
+// A window opens hidden and shows only when the app has a picture for it,
+// drawn whole: no blank frame is ever on screen.
+TEST(SdlRendererWindow, OpensHiddenAndShowsWithItsFirstPicture) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    Engine engine;
+    SdlRenderer::WindowSpec spec;
+    spec.width = 100;
+    spec.height = 200;
+    spec.requireDisplay = false;
+    auto opened = SdlRenderer::openWindow(spec);
+    if (!opened.ok())
+        GTEST_SKIP() << opened.error().message;
+    SdlRenderer& window = *opened.value();
+    EXPECT_FALSE(window.windowShown());
+    EXPECT_TRUE(SDL_GetWindowFlags(window.window()) & SDL_WINDOW_HIDDEN);
+    Canvas* canvas = Canvas::create();
+    RectTransform* whole = RectTransform::of(UiNode::create("whole", canvas->node()));
+    whole->setAnchors({0, 0}, {1, 1});
+    whole->setSizeDelta({0, 0});
+    whole->node()->addComponent<Image>()->setColor({0, 1, 0});
+    window.render(engine);
+    window.present();
+    EXPECT_TRUE(SDL_GetWindowFlags(window.window()) & SDL_WINDOW_HIDDEN) << "drawing alone does not show it";
+
+    window.showWindow(engine);
+    EXPECT_TRUE(window.windowShown());
+    EXPECT_FALSE(SDL_GetWindowFlags(window.window()) & SDL_WINDOW_HIDDEN);
+    const SDL_Surface* surface = SDL_GetWindowSurface(window.window());
+    ASSERT_TRUE(surface);
+    Picture shown;
+    shown.resize(surface->w, surface->h);
+    SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                      SDL_PIXELFORMAT_RGBA32, shown.data(), surface->w * 4);
+    EXPECT_EQ(shown.pixel(50, 100), (Rgba{0, 255, 0, 255})) << "the picture, not the background";
+}
+
 // Drawn in software, the window keeps its picture between presents, so a
 // frame where one box changed colour copies only that box to it.
 TEST(SdlRendererWindow, ShowsOnlyWhatChangedOnTheWindowSurface) {
