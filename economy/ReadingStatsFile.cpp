@@ -48,7 +48,7 @@ DeviceResult<ReadingStatsFile> ReadingStatsFile::open(std::filesystem::path file
     DeviceResult<ReadingStats> stats = parse(file, *bytes.value());
     if (!stats.ok()) {
         Debug::LogError(fmt::format("Reading statistics: {}; {} and started anew", stats.error().message,
-                                    DurableFile::moveAside(file)));
+                                    DurableFile::moveAside(file).said));
         return ReadingStatsFile(std::move(file), {});
     }
     return ReadingStatsFile(std::move(file), std::move(stats.value()));

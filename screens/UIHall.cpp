@@ -30,6 +30,7 @@
 #include "platform/Native.h"
 #include "screens/DetailHeader.h"
 #include "screens/HallCoverRow.h"
+#include "screens/StoreRecoveryAlert.h"
 #include "ui/framework/BoxedText.h"
 #include "ui/framework/MonoExtension.h"
 #include "ui/framework/OpenFailed.h"
@@ -94,6 +95,7 @@ void UIHall::init() {
     EventBus::instance().add(MyEvent::UPDATE_TIMER, this, &UIHall::OnTimerChange);
     EventBus::instance().add(MyEvent::UPDATE_COVER, this, &UIHall::OnCoverChange);
     Native::CallNative("QueryOrder");
+    StoreRecoveryAlert::showOnce();
 }
 
 void UIHall::fillBooks() {

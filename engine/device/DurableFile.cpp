@@ -142,6 +142,23 @@ DeviceStatus replace(const std::filesystem::path& file, std::string_view bytes) 
     return syncFolder(folderOf(file));
 }
 
+DeviceStatus linkCopy(const std::filesystem::path& file, const std::filesystem::path& copy) {
+    std::filesystem::path temporary = copy;
+    temporary += ".tmp";
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+        return failure("remove the stale", temporary);
+    }
+    if (::link(file.c_str(), temporary.c_str()) != 0) {
+        return failure("link a copy of", file);
+    }
+    if (::rename(temporary.c_str(), copy.c_str()) != 0) {
+        DeviceError error = failure("rename", temporary);
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    return {};
+}
+
 std::string_view describeType(unsigned mode) {
     switch (mode & S_IFMT) {
     case S_IFREG:
@@ -174,7 +191,7 @@ DeviceStatus syncFolder(const std::filesystem::path& folder) {
     return {};
 }
 
-std::string moveAside(const std::filesystem::path& file) {
+MovedAside moveAside(const std::filesystem::path& file) {
     std::filesystem::path base = file;
     base += fmt::format(".damaged-{}", Clock::nowUnixMillis() / 1000);
     std::filesystem::path aside = base;
@@ -185,13 +202,14 @@ std::string moveAside(const std::filesystem::path& file) {
     }
     std::filesystem::rename(file, aside, error);
     if (error) {
-        return fmt::format("could not move it aside ({}), so the next change replaces it", error.message());
+        return {std::nullopt,
+                fmt::format("could not move it aside ({}), so the next change replaces it", error.message())};
     }
     const DeviceStatus synced = syncFolder(aside.parent_path());
     if (!synced.ok()) {
-        return fmt::format("moved it to {} ({})", aside.string(), synced.error().message);
+        return {aside, fmt::format("moved it to {} ({})", aside.string(), synced.error().message)};
     }
-    return fmt::format("moved it to {}", aside.string());
+    return {aside, fmt::format("moved it to {}", aside.string())};
 }
 
 } // namespace DurableFile

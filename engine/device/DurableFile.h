@@ -28,10 +28,21 @@ DeviceResult<std::optional<std::string>> read(const std::filesystem::path& file,
 // one is removed, so a link planted in its place is never followed.
 DeviceStatus replace(const std::filesystem::path& file, std::string_view bytes);
 
+struct MovedAside {
+    // The file's new name, or none when it could not be moved.
+    std::optional<std::filesystem::path> to;
+    // What happened, for the caller's error line: "moved it to ..." or why it could not.
+    std::string said;
+};
+
 // Moves a damaged file out of the way, to "<name>.damaged-<unix time>" (never
-// over another file), and says what happened, for the caller's error line:
-// "moved it to ..." or why it could not.
-std::string moveAside(const std::filesystem::path& file);
+// over another file).
+MovedAside moveAside(const std::filesystem::path& file);
+
+// Gives the file's contents a second name, `copy`, replacing an earlier copy
+// in one step, so that a crash leaves either the old copy or the new one.
+// Nothing is written: the copy is a hard link. The caller flushes the folder.
+DeviceStatus linkCopy(const std::filesystem::path& file, const std::filesystem::path& copy);
 
 // What a file type is called in error lines: "a folder", "a FIFO", ...
 std::string_view describeType(unsigned mode);

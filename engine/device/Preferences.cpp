@@ -5,6 +5,8 @@
 #include "engine/device/Utf8.h"
 
 #include <fmt/format.h>
+#include <utility>
+#include <variant>
 
 namespace {
 
@@ -71,6 +73,22 @@ std::string serialise(const nlohmann::json& values) {
     return out;
 }
 
+// The values of a generation, or why it cannot be read.
+std::variant<nlohmann::json, std::string> readGeneration(const std::filesystem::path& file) {
+    const DeviceResult<std::optional<std::string>> bytes = DurableFile::read(file);
+    if (!bytes.ok()) {
+        return bytes.error().message;
+    }
+    if (!bytes.value()) {
+        return std::string("there is none");
+    }
+    nlohmann::json parsed = nlohmann::json::parse(*bytes.value(), nullptr, false);
+    if (std::string problem = damage(parsed); !problem.empty()) {
+        return problem;
+    }
+    return parsed;
+}
+
 } // namespace
 
 DeviceResult<Preferences> Preferences::open(std::filesystem::path file) {
@@ -88,22 +106,53 @@ DeviceResult<Preferences> Preferences::load(std::filesystem::path file, OnDamage
         return bytes.error();
     }
     if (!bytes.value()) {
-        return Preferences(std::move(file), nlohmann::json::object());
+        return Preferences(std::move(file), nlohmann::json::object(), false);
     }
     nlohmann::json parsed = nlohmann::json::parse(*bytes.value(), nullptr, false);
     if (const std::string problem = damage(parsed); !problem.empty() && onDamage == OnDamage::Fail) {
         return DeviceError{fmt::format("the file {} is damaged ({})", file.string(), problem)};
     } else if (!problem.empty()) {
-        Debug::LogError(fmt::format("Preferences: the file {} is damaged ({}); {} and started an empty store",
-                                    file.string(), problem, DurableFile::moveAside(file)));
-        return Preferences(std::move(file), nlohmann::json::object());
+        return recover(std::move(file), problem);
     }
-    return Preferences(std::move(file), std::move(parsed));
+    return Preferences(std::move(file), std::move(parsed), true);
 }
 
-Preferences::Preferences(std::filesystem::path file, nlohmann::json values)
+Preferences Preferences::recover(std::filesystem::path file, const std::string& problem) {
+    const DurableFile::MovedAside moved = DurableFile::moveAside(file);
+    std::variant<nlohmann::json, std::string> previous = readGeneration(previousGeneration(file));
+    if (const std::string* unreadable = std::get_if<std::string>(&previous)) {
+        Debug::LogError(
+            fmt::format("Preferences: the file {} is damaged ({}); {} and started an empty store, "
+                        "as the previous generation cannot be read either ({})",
+                        file.string(), problem, moved.said, *unreadable));
+        Preferences store(std::move(file), nlohmann::json::object(), false);
+        store.m_recovery = Recovery{moved.to, false};
+        return store;
+    }
+    Debug::LogError(fmt::format("Preferences: the file {} is damaged ({}); {} and started from the previous "
+                                "generation",
+                                file.string(), problem, moved.said));
+    Preferences store(std::move(file), std::move(std::get<nlohmann::json>(previous)), false);
+    store.m_recovery = Recovery{moved.to, true};
+    // Written back at once, so that the next start finds it whether or not anything changes.
+    (void)store.save();
+    return store;
+}
+
+Preferences::Preferences(std::filesystem::path file, nlohmann::json values, bool fileHoldsValues)
     : m_file(std::move(file))
-    , m_values(std::move(values)) {}
+    , m_values(std::move(values))
+    , m_fileIsGood(fileHoldsValues) {}
+
+std::filesystem::path Preferences::previousGeneration(const std::filesystem::path& file) {
+    std::filesystem::path previous = file;
+    previous += ".previous";
+    return previous;
+}
+
+std::optional<Preferences::Recovery> Preferences::takeRecovery() {
+    return std::exchange(m_recovery, std::nullopt);
+}
 
 std::string Preferences::getString(std::string_view key, std::string_view defaultValue) const {
     const auto found = m_values.find(key);
@@ -159,8 +208,17 @@ DeviceStatus Preferences::saveIfChanged(bool changed) {
 // failure such as a full disk heals by itself. Rolling back would make the store
 // disagree with what the app just did without making the file any more right.
 DeviceStatus Preferences::save() {
+    if (m_fileIsGood) {
+        // The folder flush of the write below makes the copy durable too.
+        const DeviceStatus kept = DurableFile::linkCopy(m_file, previousGeneration(m_file));
+        if (!kept.ok()) {
+            Debug::LogWarning(
+                fmt::format("Preferences: {}; the previous generation is not kept", kept.error().message));
+        }
+    }
     DeviceStatus status = DurableFile::replace(m_file, serialise(m_values));
     m_unsaved = !status.ok();
+    m_fileIsGood = m_fileIsGood || status.ok();
     if (m_unsaved) {
         Debug::LogError(
             fmt::format("Preferences: {}; the change is kept in memory only", status.error().message));

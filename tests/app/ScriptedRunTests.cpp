@@ -1,3 +1,4 @@
+#include "economy/CToolsAes.h"
 #include "economy/LocalSaveManager.h"
 #include "engine/device/Preferences.h"
 #include "engine/res/ImageFile.h"
@@ -446,6 +447,44 @@ Json savedDocument(const TempFolder& folder) {
     const std::optional<std::string> text =
         LocalSaveManager::decodeStr(store.value().getString(LocalSaveManager::saveKey));
     return text ? Json::parse(*text, nullptr, false) : Json();
+}
+
+// The store held a balance of 77, and then its file was damaged: the hall
+// starts from the previous generation and says so.
+TEST(ScriptedRun, DamagedStoreStartsFromThePreviousGenerationAndTellsOnTheHall) {
+    TempFolder folder;
+    const std::filesystem::path file = folder / "data" / "preferences.json";
+    std::filesystem::create_directories(folder / "data");
+    {
+        auto store = Preferences::open(file);
+        ASSERT_TRUE(store.ok());
+        const std::optional<std::string> save =
+            CToolsAes::AesEncrypt(R"({"setting":{"have_run":1},"userData":{"recharge":77}})");
+        ASSERT_TRUE(save);
+        ASSERT_TRUE(store.value().setString(LocalSaveManager::saveKey, *save).ok());
+        ASSERT_TRUE(store.value().setString("later", "change").ok());
+    }
+    writeBytes(file, readBytes(file) + "x");
+    // The hall is up about three seconds after launch.
+    writeBytes(folder / "script.txt", "4 tree " + (folder / "hall.json").string() + "\n4 quit\n");
+    std::string errors;
+
+    ASSERT_EQ(runVelnor(folder, {"--headless", "--input", (folder / "script.txt").string()}, errors), 0)
+        << errors;
+
+    const Json hall = readTree(folder / "hall.json");
+    const Json* balance = activeNode(hall, "UIHall/TopBar/btn_money/money_text");
+    ASSERT_TRUE(balance);
+    EXPECT_EQ((*balance)["text"], "77");
+    std::vector<std::string> told;
+    for (const auto& node : hall["nodes"])
+        if (node["active"] == true && node.contains("text") &&
+            node["text"].get<std::string>().starts_with("Your saved progress could not be read;"))
+            told.push_back(node["text"]);
+    ASSERT_EQ(told.size(), 1u) << hall.dump();
+    EXPECT_NE(told[0].find("restored from the copy kept before your last change"), std::string::npos);
+    EXPECT_NE(told[0].find(file.string() + ".damaged-"), std::string::npos) << told[0];
+    EXPECT_EQ(savedDocument(folder)["userData"]["recharge"], 77);
 }
 
 struct ShopWalk {

@@ -3,7 +3,9 @@
 #include "engine/device/Preferences.h"
 #include "tests/engine/device/TempFolder.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -51,8 +53,11 @@ TEST_F(PreferencesTest, ValuesSurviveReopenIncludingUtf8AndJsonSyntax) {
         EXPECT_TRUE(reopened.hasKey(key)) << key;
         EXPECT_EQ(reopened.getString(key, "missing"), value) << key;
     }
-    // Only the store itself is left in the folder: the temporary file was renamed.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.path()), {}), 1);
+    // Only the store and its previous generation are left in the folder: the temporary files were renamed.
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"prefs.json", "prefs.json.previous"}));
 }
 
 TEST_F(PreferencesTest, DeletionsSurviveReopen) {
@@ -140,6 +145,11 @@ TEST_P(DamagedPreferencesTest, StartsEmptyAndKeepsTheDamagedFileAside) {
     const std::filesystem::path aside = m_folder / "prefs.json.damaged-1700000000";
     EXPECT_EQ(readBytes(aside), bytes);
     EXPECT_FALSE(std::filesystem::exists(storeFile()));
+    const std::optional<Preferences::Recovery> recovery = store.takeRecovery();
+    ASSERT_TRUE(recovery);
+    EXPECT_FALSE(recovery->fromPrevious);
+    EXPECT_EQ(recovery->keptAs, aside);
+    EXPECT_FALSE(store.takeRecovery()) << "told once";
 
     ASSERT_TRUE(store.setString("a", "fresh").ok());
     EXPECT_EQ(openStore().getString("a"), "fresh");
@@ -155,6 +165,70 @@ INSTANTIATE_TEST_SUITE_P(Damage, DamagedPreferencesTest,
                                          DamagedCase{"HalfWritten", R"({"a": "complete", "b": "half)"},
                                          DamagedCase{"InvalidUtf8", "{\"a\": \"\xc3\x28\"}"}),
                          [](const testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
+
+// The store held a balance of 77 (two writes, so a previous generation exists)
+// and then the current file was damaged.
+TEST_F(PreferencesTest, DamagedFileStartsFromThePreviousGeneration) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string&)> damage;
+    };
+    const Case cases[] = {
+        {"one trailing byte", [](const std::string& good) { return good + "x"; }},
+        {"empty", [](const std::string&) { return std::string(); }},
+        {"truncated", [](const std::string& good) { return good.substr(0, good.size() / 2); }},
+        {"a value of the wrong type", [](const std::string&) { return std::string(R"({"balance": 77})"); }},
+    };
+    Clock::setFixedNow(1'700'000'000'123);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_folder.path());
+        std::filesystem::create_directories(m_folder.path());
+        {
+            Preferences store = openStore();
+            ASSERT_TRUE(store.setString("balance", "77").ok());
+            ASSERT_TRUE(store.setString("book", "3").ok());
+        }
+        const std::string good = readBytes(storeFile());
+        writeBytes(storeFile(), c.damage(good));
+        LogCapture log;
+
+        Preferences store = openStore();
+
+        EXPECT_EQ(store.getString("balance"), "77");
+        EXPECT_FALSE(store.hasKey("book")) << "the last change is lost with the file it was in";
+        EXPECT_EQ(log.count(LogLevel::Error), 1);
+        EXPECT_TRUE(log.contains(LogLevel::Error, "started from the previous generation"));
+        const std::filesystem::path aside = m_folder / "prefs.json.damaged-1700000000";
+        EXPECT_EQ(readBytes(aside), c.damage(good));
+        const std::optional<Preferences::Recovery> recovery = store.takeRecovery();
+        ASSERT_TRUE(recovery);
+        EXPECT_TRUE(recovery->fromPrevious);
+        EXPECT_EQ(recovery->keptAs, aside);
+        // Written back at once: the next start finds the recovered store without a change.
+        EXPECT_EQ(openStore().getString("balance"), "77");
+        EXPECT_EQ(log.count(LogLevel::Error), 1);
+        // A change after the recovery keeps the recovered store as the previous generation.
+        ASSERT_TRUE(store.setString("balance", "78").ok());
+        writeBytes(storeFile(), "");
+        EXPECT_EQ(openStore().getString("balance"), "77");
+    }
+}
+
+TEST_F(PreferencesTest, BothGenerationsDamagedStartEmpty) {
+    writeBytes(storeFile(), "{");
+    writeBytes(Preferences::previousGeneration(storeFile()), "[]");
+    LogCapture log;
+
+    Preferences store = openStore();
+
+    EXPECT_FALSE(store.hasKey("balance"));
+    EXPECT_EQ(log.count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "the previous generation cannot be read either"));
+    const std::optional<Preferences::Recovery> recovery = store.takeRecovery();
+    ASSERT_TRUE(recovery);
+    EXPECT_FALSE(recovery->fromPrevious);
+}
 
 TEST_F(PreferencesTest, SecondDamageInTheSameSecondDoesNotReplaceTheFirst) {
     Clock::setFixedNow(1'700'000'000'000);
