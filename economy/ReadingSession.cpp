@@ -126,12 +126,15 @@ void ReadingSession::follow(const VisibleText& now) {
     applyMove(now, false);
     if (m_visible.top != now.top)
         m_visible.top = m_view.showTop(m_visible.top);
+    if (!m_view.inMotion())
+        m_stopChapter = 0;
 }
 
 void ReadingSession::moveTo(float top) {
     if (!m_restored)
         return;
     applyMove({top, m_visible.height}, false);
+    m_stopChapter = 0;
     const float shown = m_view.showTop(m_visible.top);
     if (shown != m_visible.top) {
         m_visible.top = shown;
@@ -149,12 +152,23 @@ void ReadingSession::keepPlace() {
     if (!m_restored)
         return;
     if (const std::optional<float> top = topOf(m_place))
-        m_visible.top = m_view.showTop(*top + m_placeShift);
+        m_visible.top = m_view.shiftTop(*top + m_placeShift);
     track();
 }
 
 void ReadingSession::applyMove(VisibleText to, bool fromNothing) {
     const bool forwards = !fromNothing && to.top > m_visible.top;
+    // A chapter bought earlier in this gesture: the glide that carries on
+    // after the drag stops at its beginning as the drag would have.
+    if (const std::shared_ptr<Chapter> bought = chapter(m_stopChapter); bought && forwards) {
+        const float start = static_cast<float>(extent(*bought).start);
+        if (to.top > start) {
+            to.top = start;
+            m_stopChapter = 0;
+        }
+    } else if (!forwards) {
+        m_stopChapter = 0;
+    }
     const Chapter* candidate = autoUnlockCandidate(to, forwards);
     if (!candidate || canUnlock(*candidate) != UnlockResult::Unlocked) {
         m_visible = to;
@@ -163,7 +177,9 @@ void ReadingSession::applyMove(VisibleText to, bool fromNothing) {
         return;
     }
     // The reader sees what is bought: its beginning stays in view.
-    to.top = std::min(to.top, static_cast<float>(extent(*candidate).start));
+    const float start = static_cast<float>(extent(*candidate).start);
+    m_stopChapter = to.top < start ? candidate->id : 0;
+    to.top = std::min(to.top, start);
     m_visible = to;
     placeTopAt(to.top);
     Debug::Log("自动解锁了章节" + std::to_string(candidate->id));

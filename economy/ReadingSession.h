@@ -51,6 +51,11 @@ public:
     // Puts content offset `top` at the top of the visible text, ending a glide
     // and carrying a drag on from there; answers the top the view could show.
     virtual float showTop(float top) = 0;
+    // The same after the text above the top grew or shrank: a glide or a drag
+    // under way goes on from there.
+    virtual float shiftTop(float top) = 0;
+    // Whether the text is being dragged or still glides.
+    virtual bool inMotion() const = 0;
 };
 
 // The state of one open book: its chapters' access, where each chapter sits in
@@ -89,7 +94,8 @@ public:
 // new visible text otherwise), even when the move ends beyond it. With the
 // book's switch on, every earlier chapter readable and the balance enough, it
 // is unlocked (at most one per move), and a move that would carry its
-// beginning above the top stops with the beginning at the top. A chapter whose
+// beginning above the top stops with the beginning at the top; so does the
+// rest of a drag or glide in which it was bought. A chapter whose
 // beginning was never in the visible text is never charged.
 //
 // Main thread only.
@@ -200,6 +206,9 @@ private:
     // How far below the top of the place's line the visible text begins, so
     // that a relayout that keeps the line keeps the text exactly where it was.
     float m_placeShift = 0;
+    // A chapter auto-unlocked with its beginning below the top during a
+    // gesture that is still under way; 0 when there is none.
+    int32_t m_stopChapter = 0;
     // Read marks not yet written; savePosition writes them.
     std::vector<int32_t> m_unsavedRead;
 

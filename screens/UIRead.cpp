@@ -317,16 +317,36 @@ float UIRead::lineTopOf(const Chapter& chapter, int32_t character) const {
     return textTop - (after == lines.begin() ? lines.front().top : std::prev(after)->top);
 }
 
+float UIRead::restingTop(float top) const {
+    const RectTransform* content = scroll_view ? scroll_view->content() : nullptr;
+    const float end = content ? std::max(0.0f, content->rect().height - visibleText().height) : 0;
+    return std::clamp(top, 0.0f, end);
+}
+
 float UIRead::showTop(float top) {
     ScrollRect* view = scroll_view.get();
     RectTransform* content = view ? view->content() : nullptr;
     if (!content)
         return top;
-    const float end = std::max(0.0f, content->rect().height - visibleText().height);
-    const float shown = std::clamp(top, 0.0f, end);
+    const float shown = restingTop(top);
     view->stopMovement();
     view->setContentPosition({content->anchoredPosition().x, shown});
     return shown;
+}
+
+float UIRead::shiftTop(float top) {
+    ScrollRect* view = scroll_view.get();
+    const RectTransform* content = view ? view->content() : nullptr;
+    if (!content)
+        return top;
+    const float shown = restingTop(top);
+    view->shiftContent({0, shown - content->anchoredPosition().y});
+    return shown;
+}
+
+bool UIRead::inMotion() const {
+    const ScrollRect* view = scroll_view.get();
+    return view && (view->isDragging() || view->velocity() != Vec2::zero());
 }
 
 void UIRead::updateChapterTitle() {

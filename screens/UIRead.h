@@ -127,6 +127,8 @@ public:
     int32_t characterAt(const Chapter& chapter, float y) const override;
     float lineTopOf(const Chapter& chapter, int32_t character) const override;
     float showTop(float top) override;
+    float shiftTop(float top) override;
+    bool inMotion() const override;
 
 protected:
     void Start() override;
@@ -145,6 +147,8 @@ private:
     // The text of a chapter's row and how far below the row's top it begins.
     const Text* rowText(const Chapter& chapter, float& textTop) const;
     VisibleText visibleText() const;
+    // The offset clamped to where the content can rest.
+    float restingTop(float top) const;
     void showText(const Chapter& chapter);
     void showBalance();
     void setBarRest(float height, float y);

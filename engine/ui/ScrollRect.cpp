@@ -160,6 +160,22 @@ void ScrollRect::stopMovement() {
     m_restartDrag = m_dragging;
 }
 
+void ScrollRect::shiftContent(Vec2 delta) {
+    RectTransform* content = m_content.get();
+    if (!content)
+        return;
+    if (!m_horizontal)
+        delta.x = 0;
+    if (!m_vertical)
+        delta.y = 0;
+    if (delta == Vec2::zero())
+        return;
+    content->setAnchoredPosition(content->anchoredPosition() + delta);
+    m_contentStartPosition += delta;
+    m_prevPosition += delta;
+    updateBounds();
+}
+
 void ScrollRect::onInitializePotentialDrag(PointerEvent& event) {
     if (event.button != PointerButton::Left)
         return;

@@ -81,6 +81,10 @@ public:
     // now: code that puts the content somewhere mid-drag is not undone by the
     // next pointer move.
     void stopMovement();
+    // Moves the content by `delta` together with a drag under way, without
+    // counting it as motion: for content that grew or shrank above what the
+    // view shows, which a glide or a drag carries on through unchanged.
+    void shiftContent(Vec2 delta);
 
     void onInitializePotentialDrag(PointerEvent& event) override;
     void onBeginDrag(PointerEvent& event) override;
