@@ -4,6 +4,8 @@
 #include "engine/device/Clock.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 ReadingRecorder::ReadingRecorder(int32_t bookId)
     : m_bookId(bookId) {}
@@ -28,6 +30,45 @@ void ReadingRecorder::moved(int64_t nowMillis, int64_t wordsPassed) {
             file->edit().addWords(m_bookId, nowMillis, wordsPassed);
         file->writeIfDue(nowMillis);
     }
+}
+
+void ReadingRecorder::placeMoved(const Book& book, const ReadingPlace& place, Passage passage,
+                                 int64_t nowMillis) {
+    const ReadingPlace from = std::exchange(m_lastPlace, place);
+    if (!from || !place || passage == Passage::Jumped) {
+        moved(nowMillis);
+        return;
+    }
+    const auto chapterOf = [&](int32_t chapterId) -> const Chapter* {
+        const size_t index = static_cast<size_t>(chapterId - 1);
+        return index < book.chapters.size() ? book.chapters[index].get() : nullptr;
+    };
+    const auto textOf = [&](int32_t chapterId) -> std::string_view {
+        const Chapter* chapter = chapterOf(chapterId);
+        return chapter && chapter->chapterContent ? std::string_view(*chapter->chapterContent)
+                                                  : std::string_view();
+    };
+    // A locked chapter shows only its preview: passing it is neither reading it whole nor finishing it.
+    const auto locked = [&](int32_t chapterId) {
+        const Chapter* chapter = chapterOf(chapterId);
+        return chapter && chapter->needPay && !chapter->havePay;
+    };
+    int64_t words = 0;
+    std::vector<int32_t> finished;
+    if (place.chapterId == from.chapterId) {
+        words = wordsBetween(textOf(from.chapterId), from.character, place.character);
+    } else if (place.chapterId > from.chapterId) {
+        for (int32_t id = from.chapterId; id < place.chapterId; ++id) {
+            if (locked(id))
+                continue;
+            words += wordsBetween(textOf(id), id == from.chapterId ? from.character : 0, INT64_MAX);
+            finished.push_back(id);
+        }
+        words += wordsBetween(textOf(place.chapterId), 0, place.character);
+    }
+    for (const int32_t id : finished)
+        finishedChapter(id, nowMillis);
+    moved(nowMillis, words);
 }
 
 void ReadingRecorder::finishedChapter(int32_t chapterId, int64_t nowMillis) {

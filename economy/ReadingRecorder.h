@@ -1,5 +1,7 @@
 #pragma once
 
+#include "economy/ReadingSession.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -21,6 +23,14 @@ public:
 
     // The text moved; `wordsPassed` words went past the top of the visible text.
     void moved(int64_t nowMillis, int64_t wordsPassed = 0);
+    // How the place came to a new one: read through, or jumped to (from the
+    // chapter list, Home, End), which reads nothing on the way.
+    enum class Passage { Read, Jumped };
+    // The reading place of the open book is now `place`: a move from the last
+    // one, whose words up to this one have passed the top and whose chapters
+    // before this one's are finished, when it was read through. The first
+    // place (the book opening) starts the reading.
+    void placeMoved(const Book& book, const ReadingPlace& place, Passage passage, int64_t nowMillis);
     void finishedChapter(int32_t chapterId, int64_t nowMillis);
     // Reading stops (the reader closes, the app goes to the background): the
     // time since the last move counts, up to the cap, and the statistics are
@@ -34,6 +44,7 @@ private:
     void countSinceLastMove(int64_t nowMillis);
 
     int32_t m_bookId;
+    ReadingPlace m_lastPlace;
     // No value while reading has stopped.
     int64_t m_lastMoveMillis = -1;
     bool m_reading = false;

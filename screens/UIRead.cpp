@@ -15,6 +15,7 @@
 #include "engine/core/EventBus.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/device/Clock.h"
 #include "engine/res/ComponentRegistry.h"
 #include "engine/res/Instantiate.h"
 #include "engine/res/Resources.h"
@@ -113,7 +114,9 @@ void UIRead::ShowUI(const Args& paramArr, std::function<void()>) {
     m_book = *book;
     Debug::Log("阅读书id=" + std::to_string(m_book->id));
     initChapterOfBook(*m_book);
+    m_recorder.reset();
     m_session = std::make_shared<ReadingSession>(m_book, *this);
+    m_recorder = std::make_unique<ReadingRecorder>(m_book->id);
     listenToSession();
     buildRows();
     SetThemeColor();
@@ -149,6 +152,42 @@ void UIRead::listenToSession() {
         if (UIRead* reader = self.get())
             reader->OnUnlockChapter(chapter);
     });
+    m_session->onPlaceChange.add([self](const ReadingPlace& place) {
+        if (UIRead* reader = self.get())
+            reader->noteReading(place);
+    });
+}
+
+void UIRead::noteMove() {
+    if (!m_recorder || !m_session || m_session->visibleText().top == m_recordedTop)
+        return;
+    m_recordedTop = m_session->visibleText().top;
+    m_recorder->moved(Clock::nowUnixMillis());
+}
+
+void UIRead::noteReading(const ReadingPlace& place) {
+    if (!m_recorder || !m_session)
+        return;
+    const int64_t now = Clock::nowUnixMillis();
+    // Reading moves the text a screen at most at a time; more is a jump.
+    const VisibleText& visible = m_session->visibleText();
+    const bool jumped = std::fabs(visible.top - m_recordedTop) > 1.5f * visible.height;
+    m_recordedTop = visible.top;
+    m_recorder->placeMoved(*m_book, place,
+                           jumped ? ReadingRecorder::Passage::Jumped : ReadingRecorder::Passage::Read, now);
+    // The last chapter has no next one whose beginning passes the top: it is
+    // finished when its end is in view.
+    const std::vector<std::shared_ptr<Chapter>>& chapters = m_session->rowChapters();
+    if (chapters.empty() || isLocked(*chapters.back()))
+        return;
+    const ChapterExtent last = m_session->extent(*chapters.back());
+    if (m_session->visibleText().bottom() >= float(last.start + last.height))
+        m_recorder->finishedChapter(chapters.back()->id, now);
+}
+
+void UIRead::OnApplicationPause(bool paused) {
+    if (paused && m_recorder)
+        m_recorder->stop(Clock::nowUnixMillis());
 }
 
 void UIRead::initChapterOfBook(Book& book) {
@@ -454,6 +493,7 @@ void UIRead::OnDestroy() {
     bus.remove(MyEvent::CHANGE_MONEY, this, &UIRead::OnMoneyChange);
     bus.remove(MyEvent::CHANGE_FONT_SIZE, this, &UIRead::OnFontSizeChange);
     bus.remove(MyEvent::CHANGE_THEME_COLOR, this, &UIRead::OnThemeColorChange);
+    m_recorder.reset();
     m_session.reset();
 }
 

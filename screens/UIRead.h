@@ -1,5 +1,6 @@
 #pragma once
 
+#include "economy/ReadingRecorder.h"
 #include "economy/ReadingSession.h"
 #include "engine/core/Args.h"
 #include "engine/core/Object.h"
@@ -133,6 +134,8 @@ public:
 protected:
     void Start() override;
     void OnDestroy() override;
+    // Reading stops while the app is in the background.
+    void OnApplicationPause(bool paused) override;
 
 private:
     void init();
@@ -142,6 +145,9 @@ private:
     // and measures the chapters' start positions again.
     void refreshLayout();
     void listenToSession();
+    // Counts a move of the text, and of the reading place, in the reading statistics.
+    void noteMove();
+    void noteReading(const ReadingPlace& place);
     // Opens the book where it was left, with its title.
     void restore();
     // The text of a chapter's row and how far below the row's top it begins.
@@ -160,6 +166,10 @@ private:
 
     std::shared_ptr<Book> m_book;
     std::shared_ptr<ReadingSession> m_session;
+    // Follows m_session's place; made and dropped with it.
+    std::unique_ptr<ReadingRecorder> m_recorder;
+    // The top of the visible text when the recorder last heard of it.
+    float m_recordedTop = 0;
     // By the chapter's place in the book; empty for a chapter without a text.
     std::vector<Ref<ChapterKit>> m_rows;
     Ref<Node> m_endRow;

@@ -39,8 +39,10 @@ void UIRead::requestUnlock(const std::shared_ptr<Chapter>& chapter) {
 }
 
 void UIRead::OnChapterScroll() {
-    if (m_session)
-        m_session->follow(visibleText());
+    if (!m_session)
+        return;
+    m_session->follow(visibleText());
+    noteMove();
 }
 
 void UIRead::OnChapterAutoUnlock(Toggle* toggle) {
