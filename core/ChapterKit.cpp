@@ -9,4 +9,4 @@ VELNOR_COMPONENT(ChapterKit, field("title", &ChapterKit::title), field("content"
                  field("check_auto_unlock", &ChapterKit::check_auto_unlock), field("mask", &ChapterKit::mask),
                  field("turn_auto_text", &ChapterKit::turn_auto_text),
                  field("background", &ChapterKit::background), field("up_line", &ChapterKit::up_line),
-                 field("down_line", &ChapterKit::down_line));
+                 field("down_line", &ChapterKit::down_line), field("read_mark", &ChapterKit::read_mark));

@@ -10,7 +10,8 @@
 // A chapter row of the reader and of the chapter list. The reader uses title,
 // content, unlock_group, btn_unlock, check_auto_unlock, mask and
 // turn_auto_text; the chapter list title, btn_unlock, percentText, unlock_icon,
-// lock_icon, background, up_line and down_line.
+// lock_icon, background, up_line, down_line and read_mark (shown on a chapter
+// that has been read).
 class ChapterKit : public Component {
 public:
     Ref<Text> title;
@@ -26,4 +27,5 @@ public:
     Ref<Image> background;
     Ref<Image> up_line;
     Ref<Image> down_line;
+    Ref<Node> read_mark;
 };

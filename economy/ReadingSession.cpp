@@ -84,14 +84,17 @@ ReadingPlace ReadingSession::placeAt(float top) const {
 }
 
 int32_t ReadingSession::calcReadPercent(const Chapter& chapter) const {
-    const int32_t bottom = static_cast<int32_t>(m_visible.top) + static_cast<int32_t>(m_visible.height);
+    const int32_t top = static_cast<int32_t>(m_visible.top);
+    const int32_t bottom = top + static_cast<int32_t>(m_visible.height);
     const ChapterExtent at = extent(chapter);
-    if (bottom < at.start)
+    if (bottom >= at.start + at.height)
+        return 100;
+    if (top <= at.start)
         return 0;
-    if (bottom < at.start + at.height)
-        return static_cast<int32_t>(static_cast<float>(bottom - at.start) / static_cast<float>(at.height) *
-                                    100.0f);
-    return 100;
+    // Here the chapter is taller than the visible text, and its top has passed
+    // the top edge while its end is still below the bottom edge.
+    const int32_t travel = at.height - static_cast<int32_t>(m_visible.height);
+    return static_cast<int32_t>(static_cast<float>(top - at.start) / static_cast<float>(travel) * 100.0f);
 }
 
 bool ReadingSession::isRead(int32_t chapterId) const {

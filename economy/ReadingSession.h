@@ -139,7 +139,9 @@ public:
     // The chapter on screen; null until the first restore().
     const std::shared_ptr<Chapter>& trackedChapter() const { return m_tracked; }
     const ReadingPlace& place() const { return m_place; }
-    // How far the bottom of the visible text has come through the chapter, 0 to 100.
+    // How far the visible text has come through the chapter, 0 to 100: 0 while
+    // its beginning is at or below the top of the visible text, 100 once its
+    // end has come up to the bottom edge (at once for a chapter that fits).
     int32_t calcReadPercent(const Chapter& chapter) const;
     bool isRead(int32_t chapterId) const;
 

@@ -98,6 +98,19 @@ void setClick(const Ref<Node>& node, std::function<void(PointerEvent&)> callback
         Tool::GetTouch(target, true)->end = std::move(callback);
 }
 
+// A read chapter's mark follows its title, a little apart from it.
+void showReadMark(const ChapterKit& kit, bool read, uint32_t rgb) {
+    setShown(kit.read_mark, read);
+    RectTransform* mark = RectTransform::of(kit.read_mark.get());
+    const Text* title = kit.title.get();
+    if (!read || !mark || !title)
+        return;
+    constexpr float kGap = 20;
+    const float titleLeft = RectTransform::of(title->node())->anchoredPosition().x;
+    mark->setAnchoredPosition({titleLeft + title->preferredWidth() + kGap, mark->anchoredPosition().y});
+    setColor(kit.read_mark->getComponent<Image>(), rgb);
+}
+
 } // namespace
 
 void UIChapter::ShowUI(const Args& paramArr, std::function<void()>) {
@@ -212,6 +225,7 @@ void UIChapter::initChapterList() {
                 if (UIChapter* list = self.get(); list && target)
                     list->requestUnlock(target);
             });
+        showReadMark(*kit, session->isRead(chapter->id), theme.rowTitle);
         showPart(kit->up_line.get(), i == 0);
         showPart(kit->down_line.get(), true);
         row->setParent(content);

@@ -89,6 +89,29 @@ TEST_F(UIChapterTest, MarksShowWhatEachChapterCostsAndTheCurrentRowItsProgress) 
               std::to_string(list->calcReadPercent(*book->chapters[0])) + "%");
 }
 
+// Every chapter in the book's read list has the read mark, just after its
+// title; the chapter on screen is read once it has been tracked.
+TEST_F(UIChapterTest, ReadChaptersHaveTheReadMarkAfterTheirTitle) {
+    const auto book = makeBook(1, {900, 900, 900, 900, 900});
+    LocalSaveManager::saveBookIntArrValue(1, "read", 3);
+    LocalSaveManager::saveBookIntArrValue(1, "read", 5);
+    openAndSettle(book);
+    openList();
+    const bool read[] = {true, false, true, false, true};
+    for (int32_t id = 1; id <= 5; ++id) {
+        SCOPED_TRACE(id);
+        const ChapterKit& row = listRow(book, id);
+        ASSERT_TRUE(row.read_mark);
+        EXPECT_EQ(shown(row.read_mark), read[id - 1]);
+        if (!read[id - 1])
+            continue;
+        const Rect title = RectTransform::of(row.title->node())->worldRect();
+        const Rect mark = RectTransform::of(row.read_mark.get())->worldRect();
+        EXPECT_GT(mark.xMin(), title.xMin() + row.title->preferredWidth()) << "after the title's text";
+        EXPECT_LT(mark.xMin(), title.xMin() + row.title->preferredWidth() + 60) << "close to it";
+    }
+}
+
 // The window's and the rows' colours in each theme; every text keeps 4.5:1
 // against what it is drawn on.
 TEST_F(UIChapterTest, EachThemePaintsTheSheetAndTheRowsReadably) {
@@ -132,25 +155,26 @@ TEST_F(UIChapterTest, EachThemePaintsTheSheetAndTheRowsReadably) {
     EXPECT_EQ(log.count(LogLevel::Error), 0) << logText();
 }
 
-// How far the bottom edge of the visible text has come through a chapter: the
-// offset and the text's height are both in the reader's UI units, which a 540
-// x 960 window draws at half a pixel each, and the text ends above the bar.
-TEST_F(UIChapterTest, TheReadingPercentageMeasuresTheVisibleTextInUiUnits) {
+// How far the visible text has come through a chapter: 0 with its beginning
+// at the top, 100 with its end at the bottom. The offset and the text's height
+// are both in the reader's UI units, which a 540 x 960 window draws at half a
+// pixel each, and the text ends above the bar.
+TEST_F(UIChapterTest, TheReadingPercentageRunsFromTheChaptersBeginningToItsEnd) {
     struct Case {
         const char* what;
-        int32_t below; // the chapter's start below the visible text's bottom edge
-        int32_t height;
+        int32_t start; // below the visible text's top edge
+        int32_t more;  // the chapter's height beyond the visible text's
         int32_t percent;
     };
     const Case cases[] = {
-        {"starts below the text", 1, 1000, 0},
-        {"starts at the bottom edge", 0, 1000, 0},
-        {"inside", -500, 1000, 50},
-        {"a third read", -300, 900, 33},
-        {"ends at the bottom edge", -1000, 1000, 100},
-        {"ended above it", -2420, 1000, 100},
-        {"height 0, reached", 0, 0, 100},
-        {"height 0, below", 1, 0, 0},
+        {"its beginning at the top", 0, 1000, 0},
+        {"starting further down", 300, 1000, 0},
+        {"half way", -500, 1000, 50},
+        {"a third of the way", -300, 900, 33},
+        {"its end at the bottom", -1000, 1000, 100},
+        {"ended above the bottom", -2420, 1000, 100},
+        {"shorter than the text and all on screen", 0, -200, 100},
+        {"shorter than the text, its end below", 400, -200, 0},
     };
     for (auto [width, height] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
         SCOPED_TRACE(width);
@@ -161,12 +185,16 @@ TEST_F(UIChapterTest, TheReadingPercentageMeasuresTheVisibleTextInUiUnits) {
         openList();
         // Below the 176-unit title bar, whatever the bottom bar covers.
         ASSERT_LE(visibleHeight(), 1920 - 176);
-        const int32_t bottom = 1000 + int32_t(visibleHeight());
+        const int32_t visible = int32_t(visibleHeight());
         Chapter& second = *book->chapters[1];
         for (const Case& c : cases) {
-            session().setExtent(second, {bottom + c.below, c.height});
+            session().setExtent(second, {1000 + c.start, visible + c.more});
             EXPECT_EQ(list->calcReadPercent(second), c.percent) << c.what;
         }
+        session().setExtent(second, {1000 + visible + 1, 0});
+        EXPECT_EQ(list->calcReadPercent(second), 0) << "an empty chapter below the text";
+        session().setExtent(second, {1000 + visible, 0});
+        EXPECT_EQ(list->calcReadPercent(second), 100) << "an empty chapter reached";
         UIManager::CloseUI<UIChapter>();
         close();
     }
