@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 static_assert(sizeof(DrawVertex) == sizeof(SDL_Vertex));
@@ -105,7 +106,7 @@ DeviceResult<std::unique_ptr<SdlRenderer>> SdlRenderer::openWindow(const WindowS
     if (spec.minWidth > 0 && spec.minHeight > 0)
         SDL_SetWindowMinimumSize(window, spec.minWidth, spec.minHeight);
     std::unique_ptr<SdlRenderer> renderer(
-        new SdlRenderer(Mode::Window, window, true, spec.width, spec.height));
+        new SdlRenderer(Mode::Window, window, true, spec.width, spec.height, spec.acceptProcessorGl));
     renderer->m_videoStarted = true;
     if (DeviceStatus status = renderer->createBackend(); !status.ok())
         return status.error();
@@ -139,12 +140,14 @@ DeviceResult<std::unique_ptr<SdlRenderer>> SdlRenderer::attachToWindow(SDL_Windo
     return renderer;
 }
 
-SdlRenderer::SdlRenderer(Mode mode, SDL_Window* window, bool ownsWindow, int width, int height)
+SdlRenderer::SdlRenderer(Mode mode, SDL_Window* window, bool ownsWindow, int width, int height,
+                         bool acceptProcessorGl)
     : m_mode(mode)
     , m_window(window)
     , m_ownsWindow(ownsWindow)
     , m_width(width)
     , m_height(height)
+    , m_acceptProcessorGl(acceptProcessorGl)
     , m_builder(GlyphAtlas::instance())
     // Headless pictures are drawn only when asked for, so each shows every picture it holds.
     , m_pictureBudget(mode == Mode::Headless ? -1.0 : kWindowPictureBudget) {}
@@ -167,7 +170,7 @@ DeviceStatus SdlRenderer::createBackend() {
             return sdlError("cannot create the software renderer");
     } else {
         m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-        if (m_renderer && !drawsOnGpu(m_renderer)) {
+        if (m_renderer && !m_acceptProcessorGl && !drawsOnGpu(m_renderer)) {
             SDL_DestroyRenderer(m_renderer);
             m_renderer = nullptr;
         }
@@ -221,6 +224,9 @@ void SdlRenderer::destroyBackend() {
     m_drawnTextures.clear();
     if (m_effectUpload)
         SDL_DestroyTexture(m_effectUpload);
+    if (m_moveScratch)
+        SDL_DestroyTexture(m_moveScratch);
+    m_moveScratch = nullptr;
     if (m_target)
         SDL_DestroyTexture(m_target);
     if (m_renderer)
@@ -274,7 +280,7 @@ bool SdlRenderer::render(const std::vector<const Canvas*>& canvases) {
     m_drawnWithEffects = !m_steps.empty();
     m_drawnLeftOutUnstarted = m_leftOutUnstarted;
     m_valid = true;
-    m_presentArea = m_pendingPresent ? bounding(m_presentArea, m_stats.redrawnArea) : m_stats.redrawnArea;
+    m_presentArea = m_pendingPresent ? bounding(m_presentArea, m_changedArea) : m_changedArea;
     m_pendingPresent = true;
     return true;
 }
@@ -346,28 +352,45 @@ bool SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
         Engine::instance().requestNextFrame();
     GlyphAtlas::instance().flush();
 
-    const std::optional<ClipRect> changed = changedArea();
+    const std::optional<FramePlan> plan = planFrame();
     SDL_SetRenderDrawColor(m_renderer, static_cast<Uint8>(m_clearColor.r * 255),
                            static_cast<Uint8>(m_clearColor.g * 255), static_cast<Uint8>(m_clearColor.b * 255),
                            static_cast<Uint8>(m_clearColor.a * 255));
-    if (changed && changed->empty()) {
-        // Same quads as the kept picture.
-    } else if (changed) {
-        const SDL_Rect area{changed->x, changed->y, changed->width, changed->height};
-        SDL_RenderSetClipRect(m_renderer, &area);
-        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-        SDL_RenderFillRect(m_renderer, &area);
-        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
-    } else {
-        SDL_RenderSetClipRect(m_renderer, nullptr);
-        SDL_RenderClear(m_renderer);
-    }
-    const ClipRect area = changed ? *changed : ClipRect{0, 0, m_width, m_height};
     m_drawnTextures.clear();
+    const size_t batchCount = m_list.batches().size();
+    m_stats.quads = m_list.quadCount();
+    m_stats.batches = batchCount;
+    if (plan) {
+        if (!plan->moved.empty())
+            moveRows(plan->moved, plan->dy);
+        m_stats.redrawnArea = {};
+        for (const ClipRect& rect : plan->redraw) {
+            const SDL_Rect area{rect.x, rect.y, rect.width, rect.height};
+            SDL_RenderSetClipRect(m_renderer, &area);
+            SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(m_renderer, &area);
+            SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+            drawBatches(0, batchCount, rect);
+            m_stats.redrawnArea = bounding(m_stats.redrawnArea, rect);
+            m_stats.redrawnPixels += static_cast<int64_t>(rect.width) * rect.height;
+        }
+        // Textures of quads outside what was drawn again are still in the picture.
+        for (const DrawBatch& batch : m_list.batches())
+            if (batch.texture)
+                textureFor(*batch.texture);
+        m_stats.movedArea = plan->moved;
+        m_stats.movedBy = plan->dy;
+        m_changedArea = bounding(m_stats.redrawnArea, plan->moved);
+        std::swap(m_list, m_previousList);
+        m_previousValid = true;
+        return true;
+    }
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_RenderClear(m_renderer);
+    const ClipRect area{0, 0, m_width, m_height};
     // Each camera's effects run where its node lies in the draw order; those
     // of cameras outside the canvases (or on nodes not drawn) run at the end.
     // A frame with effects is always drawn whole.
-    const size_t batchCount = m_list.batches().size();
     std::vector<size_t> order(m_steps.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -383,9 +406,9 @@ bool SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
         runImageEffects(m_steps[step].effects);
     }
     drawBatches(drawn, batchCount, area);
-    m_stats.quads = m_list.quadCount();
-    m_stats.batches = batchCount;
     m_stats.redrawnArea = area;
+    m_stats.redrawnPixels = static_cast<int64_t>(m_width) * m_height;
+    m_changedArea = area;
     std::swap(m_list, m_previousList);
     m_previousValid = true;
     if (m_frame % 60 == 0)
@@ -393,66 +416,64 @@ bool SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
     return true;
 }
 
-namespace {
-bool sameQuad(const DrawVertex* a, const DrawVertex* b) {
-    return std::memcmp(a, b, 4 * sizeof(DrawVertex)) == 0;
-}
-
-void addQuadBounds(const DrawVertex* quad, float bounds[4]) {
-    for (int i = 0; i < 4; ++i) {
-        bounds[0] = std::min(bounds[0], quad[i].x);
-        bounds[1] = std::min(bounds[1], quad[i].y);
-        bounds[2] = std::max(bounds[2], quad[i].x);
-        bounds[3] = std::max(bounds[3], quad[i].y);
-    }
-}
-} // namespace
-
-// The part of the picture that differs from the kept one, when the new frame
-// has the batches of the last (same textures, unchanged, and clips) and only
-// some quads moved or changed colour: a countdown's digits. None when the
-// whole picture must be drawn.
-std::optional<ClipRect> SdlRenderer::changedArea() const {
+// The kept picture can stand for the parts of the frame that did not change
+// when it was drawn from a list of the same size, and without effects, which
+// change all of it.
+std::optional<FramePlan> SdlRenderer::planFrame() {
     if (!m_valid || !m_previousValid || m_drawnWithEffects || !m_steps.empty() ||
         Screen::version() != m_drawnScreenVersion || m_previousList.width() != m_width ||
         m_previousList.height() != m_height)
         return std::nullopt;
-    const auto& batches = m_list.batches();
-    const auto& previous = m_previousList.batches();
-    if (batches.size() != previous.size())
+    std::optional<FramePlan> plan = m_planner.plan(m_previousList, m_list, [this](const Texture& texture) {
+        const auto cached = m_textures.find(texture.id());
+        return cached != m_textures.end() && cached->second.version == texture.version();
+    });
+    // A graphics card's target can only move pixels through a second texture.
+    if (plan && !plan->moved.empty() && !m_surface && !moveTarget())
         return std::nullopt;
-    for (size_t i = 0; i < batches.size(); ++i) {
-        const DrawBatch& now = batches[i];
-        const DrawBatch& before = previous[i];
-        if (now.texture != before.texture || !(now.clip == before.clip) ||
-            now.vertexCount != before.vertexCount || now.firstVertex != before.firstVertex)
-            return std::nullopt;
-        if (now.texture) {
-            const auto cached = m_textures.find(now.texture->id());
-            if (cached == m_textures.end() || cached->second.version != now.texture->version())
-                return std::nullopt;
-        }
+    return plan;
+}
+
+// Moves rows of the kept picture by dy, so that `moved` holds what lay dy
+// rows above (dy > 0) or below it.
+void SdlRenderer::moveRows(const ClipRect& moved, int dy) {
+    if (m_surface) {
+        SDL_RenderFlush(m_renderer);
+        auto* pixels = static_cast<uint8_t*>(m_surface->pixels);
+        const int pitch = m_surface->pitch;
+        const size_t bytes = static_cast<size_t>(moved.width) * 4;
+        const auto row = [&](int y) { return pixels + static_cast<ptrdiff_t>(y) * pitch + moved.x * 4; };
+        if (dy > 0)
+            for (int y = moved.bottom() - 1; y >= moved.y; --y)
+                std::memcpy(row(y), row(y - dy), bytes);
+        else
+            for (int y = moved.y; y < moved.bottom(); ++y)
+                std::memcpy(row(y), row(y - dy), bytes);
+        return;
     }
-    float bounds[4] = {INFINITY, INFINITY, -INFINITY, -INFINITY};
-    const DrawVertex* vertices = m_list.vertices().data();
-    const DrawVertex* old = m_previousList.vertices().data();
-    for (size_t v = 0; v + 4 <= m_list.vertices().size(); v += 4)
-        if (!sameQuad(vertices + v, old + v)) {
-            addQuadBounds(vertices + v, bounds);
-            addQuadBounds(old + v, bounds);
-        }
-    if (bounds[0] > bounds[2])
-        return ClipRect{0, 0, 0, 0};
-    // Whole pixels around every changed quad, one more for filtering at the edges.
-    const int left = std::max(0, static_cast<int>(std::floor(bounds[0])) - 1);
-    const int top = std::max(0, static_cast<int>(std::floor(bounds[1])) - 1);
-    const int right = std::min(m_width, static_cast<int>(std::ceil(bounds[2])) + 1);
-    const int bottom = std::min(m_height, static_cast<int>(std::ceil(bounds[3])) + 1);
-    const ClipRect area{left, top, right - left, bottom - top};
-    // Past half the picture a whole frame costs about the same.
-    if (static_cast<int64_t>(area.width) * area.height * 2 > static_cast<int64_t>(m_width) * m_height)
-        return std::nullopt;
-    return area;
+    SDL_Texture* scratch = moveTarget();
+    const SDL_Rect from{moved.x, moved.y - dy, moved.width, moved.height};
+    const SDL_Rect to{moved.x, moved.y, moved.width, moved.height};
+    SDL_SetRenderTarget(m_renderer, scratch);
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_RenderCopy(m_renderer, m_target, &from, &from);
+    SDL_SetRenderTarget(m_renderer, m_target);
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_RenderCopy(m_renderer, scratch, &from, &to);
+}
+
+SDL_Texture* SdlRenderer::moveTarget() {
+    if (m_moveScratch || !m_target)
+        return m_moveScratch;
+    m_moveScratch = SDL_CreateTexture(m_renderer, kFormat, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
+    if (!m_moveScratch)
+        return nullptr;
+    // Copied pixel for pixel: no blending, no filtering.
+    for (SDL_Texture* texture : {m_moveScratch, m_target}) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    }
+    return m_moveScratch;
 }
 
 void SdlRenderer::drawBatches(size_t first, size_t last, const ClipRect& area) {
@@ -469,18 +490,44 @@ void SdlRenderer::drawBatches(size_t first, size_t last, const ClipRect& area) {
     }
 
     const ClipRect whole{0, 0, m_width, m_height};
-    const auto* vertices = reinterpret_cast<const SDL_Vertex*>(m_list.vertices().data());
+    const bool part = !(area == whole);
+    const DrawVertex* drawVertices = m_list.vertices().data();
+    const auto* vertices = reinterpret_cast<const SDL_Vertex*>(drawVertices);
     for (size_t i = first; i < last; ++i) {
         const DrawBatch& batch = batches[i];
+        const ClipRect clipped = batch.clip.intersection(area);
+        if (clipped.empty())
+            continue;
+        // Drawing part of the picture, only the quads that reach into it are
+        // handed over: the renderer would otherwise prepare every quad.
+        const int* indices = m_indices.data();
+        int indexCount = static_cast<int>(batch.vertexCount / 4 * 6);
+        if (part) {
+            m_partIndices.clear();
+            for (uint32_t v = 0; v + 4 <= batch.vertexCount; v += 4) {
+                const DrawVertex* quad = drawVertices + batch.firstVertex + v;
+                float left = quad[0].x, top = quad[0].y, right = quad[0].x, bottom = quad[0].y;
+                for (int corner = 1; corner < 4; ++corner) {
+                    left = std::min(left, quad[corner].x);
+                    top = std::min(top, quad[corner].y);
+                    right = std::max(right, quad[corner].x);
+                    bottom = std::max(bottom, quad[corner].y);
+                }
+                if (clipped.overlaps(left - 1, top - 1, right + 1, bottom + 1))
+                    m_partIndices.insert(m_partIndices.end(), m_indices.begin() + v / 4 * 6,
+                                         m_indices.begin() + v / 4 * 6 + 6);
+            }
+            if (m_partIndices.empty())
+                continue;
+            indices = m_partIndices.data();
+            indexCount = static_cast<int>(m_partIndices.size());
+        }
         SDL_Texture* texture = nullptr;
         if (batch.texture) {
             texture = textureFor(*batch.texture);
             if (!texture)
                 continue;
         }
-        const ClipRect clipped = batch.clip.intersection(area);
-        if (clipped.empty())
-            continue;
         if (clipped == whole) {
             SDL_RenderSetClipRect(m_renderer, nullptr);
         } else {
@@ -488,8 +535,7 @@ void SdlRenderer::drawBatches(size_t first, size_t last, const ClipRect& area) {
             SDL_RenderSetClipRect(m_renderer, &clip);
         }
         SDL_RenderGeometry(m_renderer, texture, vertices + batch.firstVertex,
-                           static_cast<int>(batch.vertexCount), m_indices.data(),
-                           static_cast<int>(batch.vertexCount / 4 * 6));
+                           static_cast<int>(batch.vertexCount), indices, indexCount);
     }
 }
 

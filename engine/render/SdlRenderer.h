@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/render/FramePlan.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/DrawListBuilder.h"
@@ -47,6 +48,9 @@ public:
         // SDL's stand-in drivers that show nothing ("offscreen", "dummy") are
         // refused unless this is false: a user would see no window.
         bool requireDisplay = true;
+        // A GL that rasterises on the processor is taken as a graphics card,
+        // so that tests can draw the card's path on a machine without one.
+        bool acceptProcessorGl = false;
     };
     // Fails when there is no display.
     static DeviceResult<std::unique_ptr<SdlRenderer>> openWindow(const WindowSpec& spec);
@@ -83,6 +87,11 @@ public:
         size_t culledGraphics = 0;
         // The part of the picture drawn again: all of it, or what changed since the last frame.
         ClipRect redrawnArea;
+        // How many pixels were drawn again, in all.
+        int64_t redrawnPixels = 0;
+        // Where pixels of the kept picture were moved to, and by how many rows down.
+        ClipRect movedArea;
+        int movedBy = 0;
     };
     // What the last drawn frame did.
     const FrameStats& lastFrame() const { return m_stats; }
@@ -107,7 +116,8 @@ private:
         uint64_t version;
     };
 
-    SdlRenderer(Mode mode, SDL_Window* window, bool ownsWindow, int width, int height);
+    SdlRenderer(Mode mode, SDL_Window* window, bool ownsWindow, int width, int height,
+                bool acceptProcessorGl = false);
     DeviceStatus createBackend();
     DeviceStatus createWindowSurfaceBackend();
     void destroyBackend();
@@ -116,8 +126,11 @@ private:
     // False when the frame was not drawn: the kept picture stands for it.
     bool drawFrame(const std::vector<const Canvas*>& canvases);
     void collectEffectSteps();
-    // The part of the picture that differs from the kept one; none when all of it must be drawn.
-    std::optional<ClipRect> changedArea() const;
+    // How to draw the frame over the kept picture; none when all of it must be drawn.
+    std::optional<FramePlan> planFrame();
+    void moveRows(const ClipRect& moved, int dy);
+    // The texture that pixels of a graphics card's target move through.
+    SDL_Texture* moveTarget();
     // Draws batches [first, last) of the list, inside `area`.
     void drawBatches(size_t first, size_t last, const ClipRect& area);
     SDL_Texture* textureFor(const Texture& texture);
@@ -138,7 +151,9 @@ private:
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_target = nullptr;
     SDL_Texture* m_effectUpload = nullptr;
+    SDL_Texture* m_moveScratch = nullptr;
     bool m_accelerated = false;
+    bool m_acceptProcessorGl;
     Color m_clearColor = Color::black();
 
     std::vector<const Canvas*> m_canvases;
@@ -147,7 +162,9 @@ private:
     DrawList m_previousList;
     bool m_previousValid = false;
     DrawListBuilder m_builder;
+    FramePlanner m_planner;
     std::vector<int> m_indices;
+    std::vector<int> m_partIndices;
     std::unordered_map<uint64_t, CachedTexture> m_textures;
     uint64_t m_frame = 0;
 
@@ -166,7 +183,8 @@ private:
     // from, left out such a window: then the next frame is drawn anyway.
     bool m_leftOutUnstarted = false;
     bool m_drawnLeftOutUnstarted = false;
-    // What the frames drawn since the last present changed.
+    // What the last frame drawn changed, and what the frames drawn since the last present changed.
+    ClipRect m_changedArea;
     ClipRect m_presentArea;
     ClipRect m_presentedArea;
 

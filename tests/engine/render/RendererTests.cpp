@@ -391,6 +391,104 @@ TEST_F(RendererTest, AFrameWhereOnlyATextChangedRedrawsOnlyItsRectangle) {
         << "the same picture as a whole frame";
 }
 
+// Which renderer draws the scrolled frames: the headless software one, a
+// window drawn in software, or a window drawn by GL (here a GL that rasterises
+// on the processor, taken as a graphics card).
+enum class Backend { Headless, SoftwareWindow, GlWindow };
+
+std::unique_ptr<SdlRenderer> openRenderer(Backend backend) {
+    if (backend == Backend::Headless) {
+        auto created = SdlRenderer::createHeadless(540, 960);
+        return created.ok() ? std::move(created.value()) : nullptr;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, backend == Backend::GlWindow ? "offscreen" : "dummy");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, backend == Backend::GlWindow ? "opengl" : "software");
+    SdlRenderer::WindowSpec spec;
+    spec.width = 540;
+    spec.height = 960;
+    spec.requireDisplay = false;
+    spec.acceptProcessorGl = backend == Backend::GlWindow;
+    auto opened = SdlRenderer::openWindow(spec);
+    if (!opened.ok() || opened.value()->accelerated() != (backend == Backend::GlWindow))
+        return nullptr;
+    return std::move(opened.value());
+}
+
+class ScrolledFrameTest : public ::testing::TestWithParam<Backend> {};
+
+// A reader's page: rows of text, plain and resampled pictures in a masked
+// scroll view, over a picture that does not move and under a translucent bar
+// that does not either. Each scrolled frame, drawn over the last picture,
+// equals the same frame drawn whole, byte for byte; whole-pixel moves move
+// the pixels and draw again what came into view, the bar, the picture under
+// the text and the resampled pictures the view's edges cut.
+TEST_P(ScrolledFrameTest, AScrolledFrameEqualsAWholeFrame) {
+    Engine engine;
+    std::unique_ptr<SdlRenderer> renderer = openRenderer(GetParam());
+    if (!renderer)
+        GTEST_SKIP() << "this backend cannot be opened here";
+    renderer->setClearColor(Color::white());
+    Canvas* canvas = Canvas::create();
+    const auto box = [&](const char* name, Node* parent, float left, float bottom, float width,
+                         float height) {
+        RectTransform* rect = RectTransform::of(UiNode::create(name, parent ? parent : canvas->node()));
+        rect->setAnchors({0, 0}, {0, 0});
+        rect->setPivot({0, 0});
+        rect->setAnchoredPosition({left, bottom});
+        rect->setSizeDelta({width, height});
+        return rect->node();
+    };
+    box("page", nullptr, 0, 0, 1080, 1920)->addComponent<Image>()->setColor({0.95f, 0.93f, 0.88f, 1});
+    std::vector<uint8_t> checks;
+    for (int i = 0; i < 9; ++i)
+        checks.insert(checks.end(), {uint8_t(i * 28), uint8_t(255 - i * 20), uint8_t(i % 2 * 200), 255});
+    auto texture = std::make_shared<Texture>(3, 3, checks);
+    box("watermark", nullptr, 100, 900, 250, 500)->addComponent<RawImage>()->setTexture(texture);
+    Node* viewport = box("viewport", nullptr, 60, 200, 960, 1400);
+    viewport->addComponent<RectMask>();
+    Node* content = box("content", viewport, 0, 0, 960, 1400);
+    for (int row = 0; row < 14; ++row) {
+        Node* line = box("row", content, 0, 1300 - 130.0f * row, 960, 120);
+        if (row % 3 == 0)
+            box("stripe", line, 0, 0, 960, 120)->addComponent<Image>()->setColor({0.8f, 0.85f, 1, 1});
+        Text* text = box("text", line, 20, 10, 700, 100)->addComponent<Text>();
+        text->setFontSize(44);
+        text->setColor(Color::black());
+        text->setText("Line " + std::to_string(row) + " of the lantern keeper's watch");
+        box("picture", line, 760, 5, 110, 110)->addComponent<RawImage>()->setTexture(texture);
+    }
+    box("bar", nullptr, 0, 1500, 1080, 150)->addComponent<Image>()->setColor({0.1f, 0.1f, 0.2f, 0.5f});
+    RectTransform* scroll = RectTransform::of(content);
+
+    ASSERT_TRUE(renderer->render(engine));
+    int moves = 0;
+    // Whole pixels up and down, past rows that leave and come into view, and
+    // half pixels, where edges round apart.
+    for (float step : {20.0f, 20.0f, -60.0f, 3.0f, 240.0f, -2.0f, 130.0f, -400.0f}) {
+        SCOPED_TRACE(step);
+        scroll->setAnchoredPosition(scroll->anchoredPosition() + Vec2{0, step});
+        ASSERT_TRUE(renderer->render(engine));
+        const SdlRenderer::FrameStats stats = renderer->lastFrame();
+        const auto partial = renderer->readPixels();
+        renderer->invalidate();
+        ASSERT_TRUE(renderer->render(engine));
+        const auto whole = renderer->readPixels();
+        ASSERT_TRUE(partial.ok() && whole.ok());
+        ASSERT_EQ(partial.value().byteSize(), whole.value().byteSize());
+        EXPECT_EQ(std::memcmp(partial.value().data(), whole.value().data(), whole.value().byteSize()), 0)
+            << "the same picture as a whole frame";
+        if (stats.movedBy != 0) {
+            ++moves;
+            EXPECT_EQ(stats.movedBy, -static_cast<int>(step / 2)) << "up the picture as the text goes on";
+            EXPECT_LT(stats.redrawnPixels, 480 * 700) << "less than the view";
+        }
+    }
+    EXPECT_GE(moves, 4) << "the whole-pixel steps move pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ScrolledFrameTest,
+                         ::testing::Values(Backend::Headless, Backend::SoftwareWindow, Backend::GlWindow));
+
 TEST(SdlRendererWindow, DrawsPresentsAndReadsBack) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");

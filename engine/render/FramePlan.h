@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/ui/DrawList.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class Texture;
+
+// How a frame can be drawn over the picture kept from the last one so that
+// the result equals drawing it whole, byte for byte: the rows of `moved` are
+// first taken from the kept picture `dy` pixels up or down (a scroll view
+// whose content moved by whole pixels), then every rectangle of `redraw` is
+// cleared and drawn again with whatever the frame has there.
+struct FramePlan {
+    // Where the moved pixels land; empty when nothing moves.
+    ClipRect moved;
+    // Pixels down the picture (negative: up) that they move by.
+    int dy = 0;
+    std::vector<ClipRect> redraw;
+};
+
+// Works out the plan by comparing the new frame's draw list with the one the
+// kept picture was drawn from. The kinds of quads whose pixels a renderer
+// draws the same wherever they lie and however they are cut are the only ones
+// moved or kept: whole-pixel corners, and textures either drawn at their own
+// size or wholly inside what is drawn again. Past half the picture a whole
+// frame costs about the same, and none is given.
+class FramePlanner {
+public:
+    // Whether the renderer holds this texture as the frame draws it (uploaded,
+    // at its current version); quads of other textures are never kept.
+    using TextureCheck = std::function<bool(const Texture&)>;
+
+    std::optional<FramePlan> plan(const DrawList& previous, const DrawList& current,
+                                  const TextureCheck& uploaded);
+
+private:
+    struct Quad {
+        const DrawVertex* vertices;
+        const Texture* texture;
+        ClipRect clip;
+    };
+
+    static void flatten(const DrawList& list, std::vector<Quad>& out);
+    std::optional<FramePlan> planInPlace(const DrawList& previous, const DrawList& current) const;
+    std::optional<FramePlan> planMove(int width, int height);
+    // Grows each rectangle over the scaled textures it cuts, merges them, and
+    // gives up past half the picture.
+    std::optional<FramePlan> finish(FramePlan plan, int width, int height) const;
+
+    std::vector<Quad> m_old;
+    std::vector<Quad> m_new;
+    // Which quads a move keeps.
+    std::vector<uint8_t> m_oldKept;
+    std::vector<uint8_t> m_newKept;
+};
