@@ -1,6 +1,7 @@
 #include "tests/engine/device/TempFolder.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <spawn.h>
@@ -145,6 +146,55 @@ std::vector<Json> nodesOf(const Json& tree, const std::string& suffix) {
             nodes.push_back(node);
     }
     return nodes;
+}
+
+// Page by page from the top with auto-unlock on and 10 tickets: the title
+// always names the last chapter whose heading has come into the text, chapter
+// 4 is bought on the page where its heading comes in, and reopening names the
+// chapter from the first frame, at the saved offset.
+TEST_P(ReaderScriptTest, PagingUnlocksChapterFourAsItsHeadingComesIntoTheText) {
+    putSave(R"({"userData": {"recharge": 10}, "bookData": [{"bookId": 1, "autoUnlock": 1}]})");
+    ASSERT_EQ(velnor("reader-pages.txt"), 0) << stderrText();
+    int boughtOn = 0;
+    for (int page = 1; page <= 30; ++page) {
+        SCOPED_TRACE(page);
+        const Json shown = tree(fmt::format("page-{:02}.json", page).c_str());
+        double viewTop = 0, viewBottom = 0;
+        std::string lastHeading = "<none>";
+        for (const auto& node : shown["nodes"]) {
+            const std::string path = node["path"];
+            if (path.ends_with("UIRead/scroll_view")) {
+                viewTop = node["rect"]["y"];
+                viewBottom = viewTop + node["rect"]["height"].get<double>();
+            }
+        }
+        for (const auto& node : nodesOf(shown, "chapter_sample/title"))
+            if (node["rect"]["y"].get<double>() <= viewBottom)
+                lastHeading = node["text"];
+        EXPECT_GT(viewBottom, viewTop);
+        EXPECT_EQ(textOf(shown, "UIRead/TitleBar/chapter_title"), lastHeading);
+        const std::string balance = textOf(shown, "UIRead/TitleBar/btn_money/money_text");
+        if (boughtOn == 0 && balance == "6")
+            boughtOn = page;
+        if (boughtOn == 0) {
+            EXPECT_EQ(balance, "10");
+        }
+    }
+    ASSERT_GT(boughtOn, 1);
+    EXPECT_EQ(
+        textOf(tree(fmt::format("page-{:02}.json", boughtOn - 1).c_str()), "UIRead/TitleBar/chapter_title"),
+        "Chapter 3");
+    EXPECT_EQ(textOf(tree(fmt::format("page-{:02}.json", boughtOn).c_str()), "UIRead/TitleBar/chapter_title"),
+              "Chapter 4");
+
+    const Json book = save();
+    ASSERT_EQ(velnor("reader-first-frame.txt"), 0) << stderrText();
+    const Json first = tree("first-frame.json");
+    EXPECT_EQ(textOf(first, "UIRead/TitleBar/chapter_title"),
+              "Chapter " + std::to_string(book["readChapter"].get<int>()));
+    // The saved line shows from its top edge: within a line of the large size.
+    EXPECT_LE(offsetIn(first), book["readPos"].get<double>());
+    EXPECT_GT(offsetIn(first), book["readPos"].get<double>() - 57 * 1.5);
 }
 
 // The dialog's price: "4 tickets" after one ticket picture that lies
