@@ -1,44 +1,22 @@
 #include "platform/host/SpeechText.h"
 
+#include "engine/text/Utf16.h"
+
 #include <algorithm>
 
 namespace {
 
-// One character of the original text and its UTF-16 length. A byte that is
-// not valid UTF-8 is one character of one unit, as the text layout shows it.
 struct Decoded {
-    char32_t code = 0;
-    uint32_t units = 1;
+    char32_t code;
     std::string_view bytes;
-    bool valid = true;
 };
 
 std::vector<Decoded> decode(std::string_view text) {
     std::vector<Decoded> out;
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t size = lead < 0x80           ? 1
-                            : (lead >> 5) == 0x6  ? 2
-                            : (lead >> 4) == 0xE  ? 3
-                            : (lead >> 3) == 0x1E ? 4
-                                                  : 0;
-        char32_t code = size == 1 ? lead : size == 2 ? lead & 0x1F : size == 3 ? lead & 0x0F : lead & 0x07;
-        bool valid = size != 0 && i + size <= text.size();
-        for (size_t k = 1; valid && k < size; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3F);
-        }
-        static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        valid = valid && code >= smallest[size] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-        if (!valid) {
-            out.push_back({U'\uFFFD', 1, text.substr(i, 1), false});
-            ++i;
-            continue;
-        }
-        out.push_back({code, code >= 0x10000 ? 2u : 1u, text.substr(i, size), true});
-        i += size;
+    for (size_t i = 0; i < text.size();) {
+        const DecodedChar decoded = decodeUtf8(text, i);
+        out.push_back({decoded.codepoint, text.substr(i, static_cast<size_t>(decoded.bytes))});
+        i += static_cast<size_t>(decoded.bytes);
     }
     return out;
 }
@@ -49,9 +27,9 @@ bool isDigit(const std::vector<Decoded>& text, size_t index) {
 
 // What the synthesizer reads for the character at `index`, or empty to keep it.
 std::string_view spoken(const std::vector<Decoded>& text, size_t index) {
-    if (!text[index].valid)
-        return " ";
     switch (text[index].code) {
+    case U'\uFFFD': // what a byte that is not UTF-8 decodes as
+        return " ";
     case U'\u2018': // left and right single quotes, low and reversed ones, prime
     case U'\u2019':
     case U'\u201A':
@@ -105,7 +83,7 @@ SpeechText::SpeechText(std::string_view original) {
         const std::string_view emitted = replacement.empty() ? text[i].bytes : replacement;
         m_synth += emitted;
         m_offsets.insert(m_offsets.end(), codePoints(emitted), offset);
-        offset += text[i].units;
+        offset += static_cast<uint32_t>(utf16Units(text[i].code));
     }
     m_offsets.push_back(offset);
 }

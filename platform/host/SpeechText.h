@@ -9,8 +9,8 @@
 // given it, with the way back to UTF-16 offsets of the original text.
 // Typographic quotes and dashes become the ASCII punctuation every voice reads
 // as such: quotes and apostrophes ' and ", a dash a clause break ", ", a
-// hyphen or a dash between digits "-"; an ellipsis "...". Characters that are
-// not valid UTF-8 are spoken as a blank.
+// hyphen or a dash between digits "-"; an ellipsis "...". Bytes that are not
+// UTF-8 are spoken as a blank.
 class SpeechText {
 public:
     explicit SpeechText(std::string_view original);
