@@ -40,6 +40,9 @@ std::optional<Key> keyOf(SDL_Keycode code) {
         return Key::Home;
     case SDLK_END:
         return Key::End;
+    case SDLK_l:
+    case SDLK_AUDIOPLAY:
+        return Key::Listen;
     default:
         return std::nullopt;
     }

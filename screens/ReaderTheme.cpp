@@ -12,8 +12,10 @@ constexpr ReaderTheme kWhite{0xFFFFFF,
                              "read_btn_chapter2",
                              "read_btn_ms2",
                              "read_btn_fnt2",
+                             "read_btn_listen2",
                              0x5F6165,
-                             0xC70A69};
+                             0xC70A69,
+                             0xFCE9A4};
 constexpr ReaderTheme kYellow{0xF9F1DC,
                               0xF9F1DC,
                               0xE8E8E8,
@@ -24,8 +26,10 @@ constexpr ReaderTheme kYellow{0xF9F1DC,
                               "read_btn_chapter2",
                               "read_btn_ms2",
                               "read_btn_fnt2",
+                              "read_btn_listen2",
                               0x5F6165,
-                              0xC70A69};
+                              0xC70A69,
+                              0xF2D27A};
 constexpr ReaderTheme kBlack{0x15151D,
                              0x20242A,
                              0x000000,
@@ -36,8 +40,10 @@ constexpr ReaderTheme kBlack{0x15151D,
                              "read_btn_chapter",
                              "read_btn_ms",
                              "read_btn_fnt",
+                             "read_btn_listen",
                              0x989996,
-                             0xF26AA8};
+                             0xF26AA8,
+                             0x2E4A70};
 
 } // namespace
 

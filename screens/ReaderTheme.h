@@ -34,10 +34,13 @@ struct ReaderTheme {
     const char* chapterSprite;
     const char* themeSprite;
     const char* fontSprite;
+    const char* listenSprite;
     // The font-size buttons' labels, and the label of the size in use. Each
     // keeps at least 4.5:1 against the bar of its theme.
     uint32_t sizeLabel;
     uint32_t currentSizeLabel;
+    // Behind the sentence being read aloud; the text over it keeps at least 4.5:1.
+    uint32_t listenHighlight;
 
     // A theme outside the three is shown as the default, black.
     static const ReaderTheme& of(ThemeColor theme);

@@ -43,7 +43,7 @@ State& state() {
     return Engine::instance().service<State>();
 }
 
-constexpr std::array<std::pair<std::string_view, Key>, 9> kNames{{
+constexpr std::array<std::pair<std::string_view, Key>, 10> kNames{{
     {"Escape", Key::Escape},
     {"Back", Key::Back},
     {"PageDown", Key::PageDown},
@@ -53,6 +53,7 @@ constexpr std::array<std::pair<std::string_view, Key>, 9> kNames{{
     {"Down", Key::Down},
     {"Home", Key::Home},
     {"End", Key::End},
+    {"L", Key::Listen},
 }};
 
 } // namespace

@@ -15,6 +15,8 @@ enum class Key {
     Down,
     Home,
     End,
+    // Plays and pauses the voice that reads aloud: L, or a keyboard's play key.
+    Listen,
 };
 
 struct KeyPress {
@@ -42,6 +44,6 @@ public:
     static void removeFilter(int id);
 
     // "Escape", "Back", "PageDown", "PageUp", "Space", "Up", "Down", "Home",
-    // "End", each optionally after "Shift+"; none for another name.
+    // "End", "L", each optionally after "Shift+"; none for another name.
     static std::optional<KeyPress> parse(std::string_view name);
 };

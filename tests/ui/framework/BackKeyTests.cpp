@@ -80,11 +80,12 @@ TEST_F(BackKeyTest, OverlaysTakeTheKeysFromTheWindowsBeneath) {
 TEST(KeyNames, ReadTheKeysTheAppActsOn) {
     EXPECT_EQ(KeyInput::parse("Escape")->key, Key::Escape);
     EXPECT_EQ(KeyInput::parse("End")->key, Key::End);
+    EXPECT_EQ(KeyInput::parse("L")->key, Key::Listen);
     const auto shifted = KeyInput::parse("Shift+Space");
     ASSERT_TRUE(shifted);
     EXPECT_EQ(shifted->key, Key::Space);
     EXPECT_TRUE(shifted->shift);
-    for (const char* bad : {"", "escape", "Shift+", "F1", "Space "})
+    for (const char* bad : {"", "escape", "Shift+", "F1", "Space ", "l"})
         EXPECT_FALSE(KeyInput::parse(bad)) << bad;
 }
 
