@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "screens/ReaderListen.h"
 
 #include <cerrno>
 #include <cmath>
@@ -54,6 +55,36 @@ Json canvasRect(const RectTransform& rect, const Canvas& canvas) {
             {"height", rounded(world.height)}};
 }
 
+Json describeSpoken(const std::optional<ListenPlayer::Spoken>& spoken, const ReadingSession* session) {
+    if (!spoken)
+        return nullptr;
+    Json range = {{"chapter", spoken->chapterId}, {"start", spoken->start}, {"length", spoken->length}};
+    const std::shared_ptr<Chapter> chapter = session ? session->chapter(spoken->chapterId) : nullptr;
+    if (chapter && chapter->chapterContent) {
+        const std::string& text = *chapter->chapterContent;
+        const size_t from = utf8Offset(text, spoken->start);
+        range["text"] = text.substr(from, utf8Offset(text, spoken->start + spoken->length) - from);
+    }
+    return range;
+}
+
+// The voice reading aloud: where it is in the text and how the player is set.
+Json describeListening(const ReaderListen& listen) {
+    const ListenPlayer& player = *listen.player();
+    static constexpr const char* states[] = {"stopped", "playing", "paused"};
+    static constexpr const char* sleeps[] = {"off", "chapter", "15", "30", "60"};
+    const SpeechEngine* speech = SpeechEngine::instance();
+    return {{"state", states[static_cast<int>(player.state())]},
+            {"sentence", describeSpoken(player.sentence(), listen.session())},
+            {"word", describeSpoken(player.word(), listen.session())},
+            {"rate", player.rate()},
+            {"voice", player.voice()},
+            {"sleep", sleeps[static_cast<int>(player.sleepTimer())]},
+            {"following", listen.following()},
+            {"message", player.message()},
+            {"audible", speech && speech->audible()}};
+}
+
 Json describeNode(const Node& node) {
     Json entry = {{"name", node.name()}, {"path", node.path()}, {"active", node.activeInHierarchy()}};
     const RectTransform* rect = RectTransform::of(&node);
@@ -75,6 +106,8 @@ Json describeNode(const Node& node) {
     }
     if (const auto* group = enabledComponent<CanvasGroup>(node))
         entry["groupAlpha"] = rounded(group->alpha());
+    if (const auto* listen = enabledComponent<ReaderListen>(node); listen && listen->player())
+        entry["listen"] = describeListening(*listen);
     return entry;
 }
 

@@ -32,6 +32,7 @@
 #include "engine/ui/Toggle.h"
 #include "platform/AppflyerManager.h"
 #include "screens/ChapterPreview.h"
+#include "screens/ReaderListen.h"
 #include "screens/ReaderTheme.h"
 #include "ui/framework/BoxedText.h"
 #include "ui/framework/UIManager.h"
@@ -420,6 +421,8 @@ void UIRead::SetThemeColor() {
     setSprite(kit->btn_choose_chapter.get(), theme.chapterSprite);
     setSprite(kit->btn_change_theme.get(), theme.themeSprite);
     setSprite(kit->btn_change_font_size.get(), theme.fontSprite);
+    if (ReaderListen* listen = node()->getComponent<ReaderListen>())
+        listen->applyTheme(theme);
     // The size labels' colours depend on the theme's bar.
     updateFontSizeSwitch();
 }
@@ -461,6 +464,8 @@ void UIRead::init() {
           &btn_yellow, &btn_black, &btn_choose_chapter, &scroll_content})
         if (Node* target = button->get())
             Tool::GetTouch(target, true)->end = [this](PointerEvent& event) { OnBtnClick(event); };
+    if (ReaderListen* listen = node()->getComponent<ReaderListen>())
+        listen->attach(*this);
     showBalance();
     hideSecondPanels();
     setBarRest(barHeight, 0);
@@ -529,6 +534,12 @@ bool UIRead::barShown() const {
 void UIRead::hideSecondPanels() {
     setShown(font_size_panel, false);
     setShown(theme_color_panel, false);
+    hideListenPanel();
+}
+
+void UIRead::hideListenPanel() {
+    if (ReaderListen* listen = node()->getComponent<ReaderListen>())
+        listen->showPanel(false);
 }
 
 void UIRead::setBarRest(float height, float y) {
@@ -601,6 +612,7 @@ void UIRead::OnBtnClick(PointerEvent& event) {
         updateFontSizeSwitch();
         setShown(font_size_panel, !isShown(font_size_panel));
         setShown(theme_color_panel, false);
+        hideListenPanel();
         OnSecondPanelShow(isShown(font_size_panel));
     } else if (pressed == btn_small.get() || pressed == btn_medium.get() || pressed == btn_large.get()) {
         const FontSizeLevel level = pressed == btn_small.get()    ? FontSizeLevel::SMALL
@@ -615,6 +627,7 @@ void UIRead::OnBtnClick(PointerEvent& event) {
         updateThemeColorSwitch();
         setShown(theme_color_panel, !isShown(theme_color_panel));
         setShown(font_size_panel, false);
+        hideListenPanel();
         OnSecondPanelShow(isShown(theme_color_panel));
     } else if (pressed == btn_white.get() || pressed == btn_yellow.get() || pressed == btn_black.get()) {
         const ThemeColor theme = pressed == btn_white.get()    ? ThemeColor::WHITE

@@ -160,6 +160,7 @@ private:
     void setBarRest(float height, float y);
     void setTextBottom(float bottom);
     void hideSecondPanels();
+    void hideListenPanel();
     void closeReader();
     bool barShown() const;
     Routine SavePositionTimer();

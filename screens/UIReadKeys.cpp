@@ -2,6 +2,7 @@
 #include "engine/ui/KeyInput.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "screens/ReaderListen.h"
 #include "screens/UIRead.h"
 
 #include <algorithm>
@@ -16,6 +17,12 @@ constexpr float kLineHeight = 1.5f;
 bool UIRead::OnKey(const KeyPress& press) {
     if (press.isBack())
         return OnBack();
+    ReaderListen* listen = node()->getComponent<ReaderListen>();
+    if (press.key == Key::Listen) {
+        if (listen)
+            listen->toggle();
+        return listen != nullptr;
+    }
     ScrollRect* view = scroll_view.get();
     RectTransform* content = view ? view->contentRef().get() : nullptr;
     RectTransform* viewport = view ? view->viewportRef().get() : nullptr;
@@ -48,6 +55,8 @@ bool UIRead::OnKey(const KeyPress& press) {
     default:
         return false;
     }
+    if (listen)
+        listen->userMoved();
     // As any move, under the auto-unlock rule; a glide still under way ends.
     if (m_session)
         m_session->moveTo(std::clamp(y, 0.0f, end));
@@ -55,6 +64,12 @@ bool UIRead::OnKey(const KeyPress& press) {
 }
 
 bool UIRead::OnBack() {
+    // Escape first pauses the voice, then closes as it would.
+    if (ReaderListen* listen = node()->getComponent<ReaderListen>();
+        listen && listen->player() && listen->player()->state() == ListenPlayer::State::Playing) {
+        listen->pause();
+        return true;
+    }
     const bool panelShown = (font_size_panel && font_size_panel->activeSelf()) ||
                             (theme_color_panel && theme_color_panel->activeSelf());
     if (panelShown) {

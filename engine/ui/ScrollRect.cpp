@@ -190,6 +190,7 @@ void ScrollRect::onBeginDrag(PointerEvent& event) {
     m_contentStartPosition = m_content->anchoredPosition();
     m_dragging = true;
     m_restartDrag = false;
+    onUserMove();
 }
 
 void ScrollRect::onDrag(PointerEvent& event) {
@@ -225,6 +226,7 @@ void ScrollRect::onEndDrag(PointerEvent& event) {
 void ScrollRect::onScroll(PointerEvent& event) {
     if (!canScroll())
         return;
+    onUserMove();
     updateBounds();
     Vec2 delta{event.scrollDelta.x, -event.scrollDelta.y};
     if (m_vertical && !m_horizontal) {

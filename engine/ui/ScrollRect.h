@@ -37,6 +37,8 @@ class ScrollRect : public Component,
                    public IScrollHandler {
 public:
     Hook<Vec2> onValueChanged;
+    // The user starts a drag or turns the wheel over the view, before the content moves.
+    Hook<> onUserMove;
 
     RectTransform* content() const { return m_content.get(); }
     void setContent(Ref<RectTransform> content) { m_content = std::move(content); }

@@ -1,10 +1,13 @@
 #include "app/Backdrop.h"
+#include "economy/CToolsUtil.h"
 #include "engine/core/Engine.h"
 #include "engine/core/LogCapture.h"
 #include "engine/core/Node.h"
 #include "engine/device/Screen.h"
 #include "engine/res/Resources.h"
 #include "engine/ui/Image.h"
+#include "platform/host/SynthesizedSpeech.h"
+#include "screens/ReaderListen.h"
 #include "screens/ReaderTheme.h"
 #include "tests/screens/Contrast.h"
 #include "tests/screens/UIChapterScene.h"
@@ -55,6 +58,9 @@ using ReaderThemeContrast = UIChapterScene;
 // behind it, with the templates' floors.
 TEST_F(ReaderThemeContrast, EveryThemeKeepsTheReadersTextsReadable) {
     std::string table;
+    const auto speech = SynthesizedSpeech::create(engine, SynthesizedSpeech::Output::Silent);
+    ASSERT_TRUE(speech);
+    SpeechEngine::setCurrent(speech.get());
     const auto book = makeBook(1, {900, 900, 900, 900, 900});
     for (const ThemeColor theme : {ThemeColor::WHITE, ThemeColor::YELLOW, ThemeColor::BLACK}) {
         const std::string name = ReaderTheme::name(theme);
@@ -74,6 +80,11 @@ TEST_F(ReaderThemeContrast, EveryThemeKeepsTheReadersTextsReadable) {
         seconds(0.3);
         measureShown(reader.get(), "font-panel");
         tap(reader->btn_font.get());
+        // Listening: the player over the bar and the sentence on its band.
+        tap(reader->node()->getComponent<ReaderListen>()->btn_listen.get());
+        seconds(2.0);
+        measureShown(reader.get(), "listening");
+        tap(reader->node()->getComponent<ReaderListen>()->btn_listen_play.get());
         scrollTo(float(startOf(book, 4)) - 400);
         seconds(0.3);
         measureShown(reader.get(), "locked-row");
@@ -88,8 +99,20 @@ TEST_F(ReaderThemeContrast, EveryThemeKeepsTheReadersTextsReadable) {
         UIManager::CloseUI<UIRead>();
         step();
     }
+    SpeechEngine::setCurrent(nullptr);
     if (std::getenv("VELNOR_CONTRAST_TABLE"))
         std::fputs(table.c_str(), stdout);
+}
+
+// The band behind the sentence read aloud lies under the text, in every theme.
+TEST(TextContrast, TheSentenceReadAloudStaysReadableOnItsBand) {
+    for (const ThemeColor theme : {ThemeColor::WHITE, ThemeColor::YELLOW, ThemeColor::BLACK}) {
+        const ReaderTheme& colours = ReaderTheme::of(theme);
+        EXPECT_GE(contrast(CToolsUtil::parseColorWithoutAlpha(colours.text),
+                           CToolsUtil::parseColorWithoutAlpha(colours.listenHighlight)),
+                  4.5)
+            << ReaderTheme::name(theme);
+    }
 }
 
 // The window shows the theme's background before the first screen is drawn,
