@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
+#include "engine/device/DurableFile.h"
 #include "engine/device/Screen.h"
 #include "engine/res/Sprite.h"
 #include "engine/text/Utf16.h"
@@ -13,10 +14,7 @@
 #include "engine/ui/Toggle.h"
 #include "screens/ReaderListen.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -142,13 +140,8 @@ Json describe(const Engine& engine) {
 DeviceStatus write(const Engine& engine, const std::filesystem::path& file) {
     // Names and texts come from outside; bytes that are not UTF-8 are replaced rather than refused.
     const std::string text = describe(engine).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(text.data(), std::streamsize(text.size()));
-    if (out)
-        out.close();
-    if (!out)
-        return DeviceError{"cannot write the UI tree to " + file.string() + ": " + std::strerror(errno)};
+    if (DeviceStatus written = DurableFile::overwrite(file, text); !written.ok())
+        return DeviceError{"cannot write the UI tree to " + file.string() + ": " + written.error().message};
     return {};
 }
 

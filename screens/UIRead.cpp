@@ -197,8 +197,8 @@ void UIRead::initChapterOfBook(Book& book) {
         auto chapter = std::make_shared<Chapter>();
         chapter->id = i + 1;
         const std::string folder = book.chapterFolderName;
-        chapter->chapterContent =
-            Resources::loadText("books/" + folder + "/" + folder + "_" + std::to_string(i + 1));
+        chapter->chapterContent = Resources::loadText(
+            "books/" + folder + "/" + folder + "_" + std::to_string(i + 1), Chapter::sizeLimit);
         book.chapters.push_back(std::move(chapter));
     }
     ChapterAccess::applyFreeRule(book.id, book.chapters);

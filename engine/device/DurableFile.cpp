@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -26,6 +27,7 @@ public:
 
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
+    int release() { return std::exchange(m_fd, -1); }
     // Closing is part of writing: some file systems report write errors only here.
     bool close() {
         const int fd = m_fd;
@@ -140,6 +142,44 @@ DeviceStatus replace(const std::filesystem::path& file, std::string_view bytes) 
         return abandon("rename");
     }
     return syncFolder(folderOf(file));
+}
+
+DeviceResult<int> openForWriting(const std::filesystem::path& file, int flags, unsigned mode) {
+    const auto notRegular = [&](unsigned type) {
+        return DeviceError{
+            fmt::format("Cannot write {}: it is {}, not a regular file", file.string(), describeType(type))};
+    };
+    FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | flags, mode));
+    struct stat status {};
+    if (!fd.valid()) {
+        // A FIFO without a reader refuses a non-blocking writer with ENXIO.
+        if (errno == ENXIO && ::stat(file.c_str(), &status) == 0) {
+            return notRegular(status.st_mode);
+        }
+        return failure("write", file);
+    }
+    if (::fstat(fd.get(), &status) != 0) {
+        return failure("examine", file);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return notRegular(status.st_mode);
+    }
+    if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0) {
+        return failure("write", file);
+    }
+    return fd.release();
+}
+
+DeviceStatus overwrite(const std::filesystem::path& file, std::string_view bytes, unsigned mode) {
+    const DeviceResult<int> opened = openForWriting(file, 0, mode);
+    if (!opened.ok()) {
+        return opened.error();
+    }
+    FileDescriptor fd(opened.value());
+    if (::ftruncate(fd.get(), 0) != 0 || !writeAll(fd.get(), bytes) || !fd.close()) {
+        return failure("write", file);
+    }
+    return {};
 }
 
 DeviceStatus linkCopy(const std::filesystem::path& file, const std::filesystem::path& copy) {

@@ -39,6 +39,16 @@ struct MovedAside {
 // over another file).
 MovedAside moveAside(const std::filesystem::path& file);
 
+// Opens the file for writing (O_WRONLY | O_CREAT | O_CLOEXEC and `flags`,
+// such as O_APPEND or O_NOFOLLOW) without waiting on a FIFO, and refuses
+// anything but a regular file; the caller closes the descriptor.
+DeviceResult<int> openForWriting(const std::filesystem::path& file, int flags, unsigned mode);
+
+// Writes the bytes over the file's contents, creating it readable by all
+// (`mode`): for outputs a user names, such as pictures. Opening never waits on
+// a FIFO, and anything but a regular file is refused before it is changed.
+DeviceStatus overwrite(const std::filesystem::path& file, std::string_view bytes, unsigned mode = 0644);
+
 // Gives the file's contents a second name, `copy`, replacing an earlier copy
 // in one step, so that a crash leaves either the old copy or the new one.
 // Nothing is written: the copy is a hard link. The caller flushes the folder.

@@ -1,16 +1,18 @@
 #include "engine/res/ImageFile.h"
 
+#include "engine/device/DurableFile.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
+
+// Far above any picture the app draws: a 4096 x 4096 PNG without compression is 64 MiB.
+constexpr size_t pictureLimit = 64 * 1024 * 1024;
 
 void initialiseDecoders() {
     static std::once_flag once;
@@ -39,28 +41,6 @@ SDL_RWops* openStringSink(std::string& out) {
     return stream;
 }
 
-// The whole of the bytes in the file, or why not: SDL's own file writer does
-// not report a failed write, so a full disk gave an empty picture and success.
-DeviceStatus writeFile(const std::filesystem::path& file, std::string_view bytes) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return DeviceError{"cannot write " + file.string() + ": " + std::strerror(errno)};
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0) {
-            const int problem = errno;
-            ::close(fd);
-            return DeviceError{"cannot write " + file.string() + ": " + std::strerror(problem)};
-        }
-        bytes.remove_prefix(size_t(written));
-    }
-    if (::close(fd) != 0)
-        return DeviceError{"cannot write " + file.string() + ": " + std::strerror(errno)};
-    return {};
-}
-
 // Frees `source`; null when the scaled copy cannot be made.
 SDL_Surface* scaledDown(SDL_Surface* source, int width, int height) {
     SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
@@ -79,7 +59,14 @@ namespace ImageFile {
 DeviceResult<std::shared_ptr<Texture>> load(const std::filesystem::path& file, std::string name, int fitWidth,
                                             int fitHeight) {
     initialiseDecoders();
-    SDL_Surface* decoded = IMG_Load(file.c_str());
+    // Read first, so that a FIFO or a device in the picture's place never blocks the decoder.
+    const DeviceResult<std::optional<std::string>> bytes = DurableFile::read(file, pictureLimit);
+    if (!bytes.ok())
+        return bytes.error();
+    if (!bytes.value())
+        return DeviceError{"cannot read the picture " + file.string() + ": there is no such file"};
+    SDL_Surface* decoded =
+        IMG_Load_RW(SDL_RWFromConstMem(bytes.value()->data(), static_cast<int>(bytes.value()->size())), 1);
     if (!decoded)
         return DeviceError{"cannot read the picture " + file.string() + ": " + IMG_GetError()};
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
@@ -119,7 +106,7 @@ DeviceStatus savePng(const std::filesystem::path& file, int width, int height,
     SDL_FreeSurface(surface);
     if (status != 0)
         return DeviceError{"cannot write " + file.string() + ": " + IMG_GetError()};
-    return writeFile(file, png);
+    return DurableFile::overwrite(file, png);
 }
 
 } // namespace ImageFile

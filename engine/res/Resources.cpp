@@ -1,12 +1,12 @@
 #include "engine/res/Resources.h"
 
 #include "engine/core/Log.h"
+#include "engine/device/DurableFile.h"
 #include "engine/res/ImageFile.h"
 #include "engine/res/UiTemplate.h"
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -74,15 +74,14 @@ std::optional<std::filesystem::path> locateOrReport(std::string_view kind, std::
     return file;
 }
 
-std::optional<std::string> readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return std::move(text).str();
+// The file's text; opening never waits on a FIFO, and only a regular file within the limit is read.
+DeviceResult<std::string> readFile(const std::filesystem::path& file, size_t limit = Resources::textLimit) {
+    DeviceResult<std::optional<std::string>> bytes = DurableFile::read(file, limit);
+    if (!bytes.ok())
+        return bytes.error();
+    if (!bytes.value())
+        return DeviceError{"Cannot read " + file.string() + ": it no longer exists"};
+    return std::move(*bytes.value());
 }
 
 template <class T, class Load>
@@ -127,12 +126,12 @@ bool fits(int64_t start, int64_t length, int64_t limit) {
 
 std::shared_ptr<const SpriteAtlas> parseAtlas(std::string_view path, const std::filesystem::path& file) {
     const std::string where = "Resources: atlas \"" + std::string(path) + "\": ";
-    const auto text = readFile(file);
-    if (!text) {
-        Debug::LogError(where + "cannot read " + file.string());
+    const DeviceResult<std::string> text = readFile(file);
+    if (!text.ok()) {
+        Debug::LogError(where + text.error().message);
         return nullptr;
     }
-    const nlohmann::json description = nlohmann::json::parse(*text, nullptr, false);
+    const nlohmann::json description = nlohmann::json::parse(text.value(), nullptr, false);
     if (!description.is_object() || !description.contains("texture") || !description["texture"].is_string() ||
         !description.contains("sprites") || !description["sprites"].is_array()) {
         Debug::LogError(where + "not an atlas description (an object with \"texture\" and \"sprites\")");
@@ -209,15 +208,17 @@ std::optional<std::filesystem::path> Resources::locate(std::string_view path,
     return std::nullopt;
 }
 
-std::optional<std::string> Resources::loadText(std::string_view path) {
+std::optional<std::string> Resources::loadText(std::string_view path, size_t limit) {
     const auto file = locateOrReport("text", path, {".txt", ".json", ".tsv", ".csv", ".md", ".bytes", ""});
     if (!file)
         return std::nullopt;
-    auto text = readFile(*file);
-    if (!text)
-        Debug::LogError("Resources: cannot read the text resource \"" + std::string(path) + "\" at " +
-                        file->string());
-    return text;
+    DeviceResult<std::string> text = readFile(*file, limit);
+    if (!text.ok()) {
+        Debug::LogError("Resources: the text resource \"" + std::string(path) +
+                        "\": " + text.error().message);
+        return std::nullopt;
+    }
+    return std::move(text.value());
 }
 
 std::shared_ptr<const Texture> Resources::loadTexture(std::string_view path) {
@@ -265,13 +266,12 @@ std::shared_ptr<const UiTemplate> Resources::loadTemplate(std::string_view path)
         const auto file = locateOrReport("template", path, {".json"});
         if (!file)
             return nullptr;
-        const auto text = readFile(*file);
-        if (!text) {
-            Debug::LogError("Resources: cannot read the template \"" + std::string(path) + "\" at " +
-                            file->string());
+        const DeviceResult<std::string> text = readFile(*file);
+        if (!text.ok()) {
+            Debug::LogError("Resources: the template \"" + std::string(path) + "\": " + text.error().message);
             return nullptr;
         }
-        return UiTemplate::parse(std::string(path), *text);
+        return UiTemplate::parse(std::string(path), text.value());
     });
 }
 

@@ -30,8 +30,12 @@ public:
     // variable: folders separated by ':'.
     static std::vector<std::filesystem::path> rootsFromEnvironment();
 
+    // Far above any catalogue or template, so that a runaway file cannot exhaust memory.
+    static constexpr size_t textLimit = 16 * 1024 * 1024;
+
     // A text resource: "<path>.txt", ".json", ".tsv", ".csv", ".md", ".bytes", or the path as it stands.
-    static std::optional<std::string> loadText(std::string_view path);
+    // A file larger than the limit, or not a regular file, is refused with one error line.
+    static std::optional<std::string> loadText(std::string_view path, size_t limit = textLimit);
     // A picture ("<path>.png" or ".jpg") as a texture.
     static std::shared_ptr<const Texture> loadTexture(std::string_view path);
     // A whole picture as one sprite named after its file.

@@ -29,12 +29,14 @@ std::string utcText(int64_t unixMillis) {
 }
 
 // One write of the whole line to a file opened for appending, so lines of
-// several writers never interleave.
+// several writers never interleave. Opening never waits on a FIFO, and only a
+// regular file is written.
 DeviceStatus appendLine(const std::filesystem::path& file, const std::string& line) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        return DeviceError{std::strerror(errno)};
+    const DeviceResult<int> opened = DurableFile::openForWriting(file, O_APPEND | O_NOFOLLOW, 0600);
+    if (!opened.ok()) {
+        return opened.error();
     }
+    const int fd = opened.value();
     const ssize_t written = ::write(fd, line.data(), line.size());
     const std::string writeError = written < 0 ? std::strerror(errno) : "";
     ::close(fd);

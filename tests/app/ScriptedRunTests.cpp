@@ -355,12 +355,12 @@ TEST(RunStatus, FailuresAreReportedWithTheirStatus) {
          "0.5 shot /dev/full\n1 quit\n",
          {"--input", "script.txt"},
          1,
-         "script.txt:1: cannot write /dev/full: No space left on device"},
+         "script.txt:1: Cannot write /dev/full: it is a character device, not a regular file"},
         {"a screenshot at exit that cannot be written",
          "",
          {"--seconds", "0.2", "--screenshot", "/dev/full"},
          1,
-         "velnor: cannot write /dev/full: No space left on device"},
+         "velnor: Cannot write /dev/full: it is a character device, not a regular file"},
         {"an input script that is a folder",
          "",
          {"--input", "."},
@@ -422,6 +422,31 @@ TEST(RunStatus, DataFolderIsPrivateAndSpecialFilesStopTheRun) {
             << errors;
         std::filesystem::remove(file);
     }
+}
+
+// Opening a FIFO for writing waits for a reader; the app must refuse it instead.
+TEST(ScriptedRun, FifosInPlaceOfFilesItWritesAreRefusedNotWaitedOn) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "data");
+    const std::filesystem::path spool = folder / "data" / "analytics-events.jsonl";
+    ASSERT_EQ(::mkfifo(spool.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((folder / "shot.png").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((folder / "tree.json").c_str(), 0600), 0);
+    writeBytes(folder / "script.txt", "4 shot shot.png\n4 tree tree.json\n4 quit\n");
+    std::string errors;
+
+    EXPECT_EQ(runVelnor(folder, {"--headless", "--input", "script.txt"}, errors), 1);
+
+    EXPECT_NE(errors.find(spool.string() + ": it is a FIFO, not a regular file"), std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("script.txt:1: Cannot write shot.png: it is a FIFO, not a regular file"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(
+        errors.find("script.txt:2: cannot write the UI tree to tree.json: Cannot write tree.json: it is a "
+                    "FIFO, not a regular file"),
+        std::string::npos)
+        << errors;
 }
 
 TEST(ScriptedRun, ExampleAboutWalkTapsTheWritersLink) {

@@ -59,6 +59,16 @@ TEST_F(UIReadRowsTest, EveryChapterWithATextGetsARowAndASeparatorOrTheEndRow) {
     EXPECT_EQ(log.count(LogLevel::Exception), 0);
 }
 
+TEST_F(UIReadRowsTest, AChapterFileOverTheLimitIsRefusedWithOneLineAndShownAsMissing) {
+    const auto book = makeBook(1, {900, Chapter::sizeLimit + 1, 900});
+    log.clear();
+    openReader(book);
+    EXPECT_EQ(rowSequence(), (std::vector<std::string>{"Chapter 1", "|", "Chapter 3", "end"}));
+    EXPECT_FALSE(book->chapters[1]->chapterContent);
+    EXPECT_EQ(log.count(LogLevel::Error), 1) << logText();
+    EXPECT_TRUE(log.contains(LogLevel::Error, "larger than 1048576 bytes")) << logText();
+}
+
 TEST_F(UIReadRowsTest, FreeAndPaidChaptersShowTheirWholeTextAndLockedOnesAPreview) {
     const auto book = makeBook(3, {900, 900, 900, 900, 900, 120});
     LocalSaveManager::saveBookIntArrValue(3, "unlock", 4);
