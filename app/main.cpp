@@ -274,8 +274,9 @@ int main(int argc, char** argv) {
     if (options.testClockStart)
         Clock::setFixedNow(*options.testClockStart * 1000);
 
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
+    // Closing the terminal (SIGHUP) ends the run as cleanly as Ctrl+C and SIGTERM.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, requestStop);
 
     int status = 0;
     {

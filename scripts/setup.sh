@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev valgrind
   fonts-noto-core fonts-inter xdg-utils tzdata
   openssl python3
-  dpkg-dev file desktop-file-utils xvfb xauth
+  dpkg-dev file desktop-file-utils xvfb xauth openbox xdotool
 )
 
 missing=()

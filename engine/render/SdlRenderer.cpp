@@ -103,14 +103,17 @@ DeviceResult<std::unique_ptr<SdlRenderer>> SdlRenderer::openWindow(const WindowS
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return error;
     }
-    if (spec.minWidth > 0 && spec.minHeight > 0)
-        SDL_SetWindowMinimumSize(window, spec.minWidth, spec.minHeight);
     std::unique_ptr<SdlRenderer> renderer(
         new SdlRenderer(Mode::Window, window, true, spec.width, spec.height, spec.acceptProcessorGl));
     renderer->m_videoStarted = true;
     if (DeviceStatus status = renderer->createBackend(); !status.ok())
         return status.error();
+    // Set once the renderer is made: making it may make the window anew, without the minimum.
+    if (spec.minWidth > 0 && spec.minHeight > 0)
+        SDL_SetWindowMinimumSize(window, spec.minWidth, spec.minHeight);
     renderer->setClearColor(spec.background);
+    if (spec.x && spec.y)
+        renderer->m_place = {*spec.x, *spec.y};
     return renderer;
 }
 
@@ -124,6 +127,13 @@ void SdlRenderer::showWindow(Engine& engine) {
     render(engine);
     present();
     SDL_ShowWindow(m_window);
+    // A window manager puts a new window's frame, not its inside, at the place asked for. Once
+    // shown, where it went and how large the frame is are known (the events say), and SDL moves
+    // the inside to the place.
+    if (m_place) {
+        SDL_PumpEvents();
+        SDL_SetWindowPosition(m_window, m_place->x, m_place->y);
+    }
     invalidate();
     render(engine);
     present();

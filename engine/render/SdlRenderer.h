@@ -145,6 +145,12 @@ private:
     bool m_ownsWindow;
     bool m_videoStarted = false;
     bool m_windowShown = false;
+    // Where the window's inside goes once it is shown; none: where the system puts it.
+    struct Place {
+        int x;
+        int y;
+    };
+    std::optional<Place> m_place;
     int m_width;
     int m_height;
     SDL_Surface* m_surface = nullptr;
