@@ -1,7 +1,10 @@
-// A purchase record in the default handling, on a fresh save: a record that
-// names a pack of the price list is credited once, under its order number,
-// and consumed; any other record credits nothing and consumes nothing; the
-// same record again is only consumed. A failure shows its text in an alert.
+// A purchase record in the default handling, on a fresh save, its receipt
+// signed with the store's key in place of the signature it had: a record
+// whose signed receipt names its order and a pack of the price list is
+// credited once, under its order number, and consumed; any other record
+// credits nothing and consumes nothing; the same record again is only
+// consumed. The record as it came, unsigned, credits nothing. A failure
+// shows its text in an alert.
 #include "core/IGlobal.h"
 #include "economy/LocalSaveManager.h"
 #include "economy/UserData.h"
@@ -14,6 +17,7 @@
 #include "platform/Native.h"
 #include "platform/NativeReceiver.h"
 #include "platform/NativeSender.h"
+#include "economy/Base64.h"
 #include "platform/PayManager.h"
 #include "ui/framework/UIAlert.h"
 #include "ui/framework/UIManager.h"
@@ -22,6 +26,8 @@
 #include "ui/framework/WaitManager.h"
 
 #include <cstdlib>
+#include <memory>
+#include <openssl/evp.h>
 #include <vector>
 
 namespace {
@@ -49,12 +55,41 @@ Engine& scene(ConsumingHost& host) {
         NativeSender::Init();
         Native::Init();
         IGlobal::uuid = "fuzz";
+        PayManager::storePublicKey = publicKey();
         PayManager::LoadPurchaseConfig();
         if (PayManager::shopItemList.empty())
             std::abort();
         return made;
     }();
     return *engine;
+}
+
+EVP_PKEY* storeKey() {
+    static EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
+    return key;
+}
+
+std::string publicKey() {
+    std::string raw(32, '\0');
+    size_t length = raw.size();
+    EVP_PKEY_get_raw_public_key(storeKey(), reinterpret_cast<unsigned char*>(raw.data()), &length);
+    return Base64::encode(raw);
+}
+
+// The record with its signature piece replaced by the store's signature of its receipt.
+std::string signedRecord(const std::string& record, const PayManager::PurchaseRecord& read) {
+    const std::string_view separator = PayManager::recordSeparator;
+    const size_t first = record.find(separator);
+    const size_t second = record.find(separator, first + separator.size());
+    const size_t third = record.find(separator, second + separator.size());
+    std::string signature(64, '\0');
+    size_t length = signature.size();
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, storeKey()) != 1 ||
+        EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature.data()), &length,
+                       reinterpret_cast<const unsigned char*>(read.receipt.data()), read.receipt.size()) != 1)
+        std::abort();
+    return record.substr(0, second + separator.size()) + Base64::encode(signature) + record.substr(third);
 }
 
 void closeAlerts(Engine& engine) {
@@ -78,11 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UserData::Init();
     host.consumed.clear();
 
-    const std::string record(FuzzSupport::text(data, size));
-    const std::optional<PayManager::PurchaseRecord> read = PayManager::readPurchaseRecord(record);
+    const std::string input(FuzzSupport::text(data, size));
+    const std::optional<PayManager::PurchaseRecord> read = PayManager::readPurchaseRecord(input);
+    if (read && PayManager::itemOfRecord(input))
+        std::abort(); // a signature the fuzzer made up was taken for the store's
+    const std::string record = read ? signedRecord(input, *read) : input;
     const std::shared_ptr<ShopItem> item = PayManager::itemOfRecord(record);
-    if (item && !read)
-        std::abort();
     for (int delivery = 1; delivery <= 2; ++delivery) {
         const int64_t before = UserData::recharge;
         WaitManager::StartWait();

@@ -55,15 +55,18 @@ void AppflyerManager::EnterGame() {
 }
 
 void AppflyerManager::BuyTicket(int32_t buyAmount, const std::string& priceStr) {
-    SendEvent("buy_ticket",
-              {
-                  {"af_revenue", priceStr},
-                  {"buy_ticket_amount", number(buyAmount)},
-                  {"total_ticket_before", number(UserData::getTicket())},
-                  {"recharge_before", number(LocalSaveManager::getIntUserData("recharge", 0))},
-                  {"free_ticket_before", number(LocalSaveManager::getIntUserData("takeFreeTicket", 0))},
-                  {"consume_ticket_before", number(LocalSaveManager::getIntUserData("consumeTicket", 0))},
-              });
+    SendEvent("buy_ticket", buyTicketParameters(buyAmount, priceStr));
+}
+
+AttributionParameters AppflyerManager::buyTicketParameters(int32_t buyAmount, const std::string& priceStr) {
+    return {
+        {"af_revenue", priceStr},
+        {"buy_ticket_amount", number(buyAmount)},
+        {"total_ticket_before", number(UserData::getTicket())},
+        {"recharge_before", number(LocalSaveManager::getIntUserData("recharge", 0))},
+        {"free_ticket_before", number(LocalSaveManager::getIntUserData("takeFreeTicket", 0))},
+        {"consume_ticket_before", number(LocalSaveManager::getIntUserData("consumeTicket", 0))},
+    };
 }
 
 void AppflyerManager::ReadBook(int32_t bookId, int32_t chapterId) {

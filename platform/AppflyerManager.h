@@ -21,6 +21,9 @@ public:
     // Before the purchase is credited: the pack's tickets and price text, and
     // the balance and counters as they are.
     static void BuyTicket(int32_t buyAmount, const std::string& priceStr);
+    // BuyTicket's parameters as they are now, for an event sent once the
+    // credit has been stored.
+    static AttributionParameters buyTicketParameters(int32_t buyAmount, const std::string& priceStr);
     static void ReadBook(int32_t bookId, int32_t chapterId);
     static void ExitBook(int32_t bookId, int32_t chapterId);
     // Before the unlock, with the balance as it is.

@@ -136,6 +136,7 @@ void NativeReceiver::notifySetting(const std::string& state) {
 
 void NativeReceiver::notifyUnfinishedOrder(const std::string&) {
     Debug::Log("通知处理未完成订单");
+    PayManager::storeRedelivers();
     UIAlert::ShowAlert("You have unfinished order,we will process it for you now.");
 }
 
@@ -144,16 +145,7 @@ void NativeReceiver::GooglePayResult(const std::string& purchaseData) {
     const std::optional<PayManager::PurchaseRecord> record = PayManager::readPurchaseRecord(purchaseData);
     PayManager::storeAnswered(record ? std::optional<std::string_view>(record->orderNumber)
                                      : std::optional<std::string_view>());
-    // A record that cannot be credited is no success: the default handling
-    // says so and leaves the order with the store.
-    if (!PayManager::itemOfRecord(purchaseData)) {
-        PayManager::defaultCallback(0, purchaseData);
-        return;
-    }
-    // The record is handed over only when the user confirms the alert, to
-    // whoever receives results then.
-    UIAlert::ShowAlert("Purchase successfully!", false,
-                       [purchaseData] { deliverPayResult(0, purchaseData); });
+    PayManager::resultArrived(purchaseData);
 }
 
 void NativeReceiver::GooglePayFailed(const std::string& responseCode) {

@@ -11,7 +11,10 @@
 
 // The price list and the app's side of buying ticket packs: a purchase goes to
 // the host's store with an order number of our own, and a paid purchase comes
-// back as a record that is reported, credited and then consumed.
+// back as a record whose receipt carries the store's signature. Each verified
+// result is confirmed by the user on its own, in arrival order, then credited;
+// only a credit that reached the disk is reported and consumed. A result that
+// cannot be credited stays with the store and holds back none behind it.
 class PayManager {
 public:
     // The pieces of a purchase record that the app reads. The record is the
@@ -28,6 +31,35 @@ public:
     // store and comes back later.
     static constexpr std::string_view notCreditedMessage =
         "Purchase could not be credited,we will process it later.";
+    // Shown when the credit of a paid purchase could not be saved; the order
+    // stays with the store and is credited once the app can save.
+    static constexpr std::string_view notSavedMessage =
+        "Your purchase is safe, but its tickets could not be saved on this phone. They will be added as soon "
+        "as the app can save again; freeing some storage space helps.";
+
+    // The store's public key (Base64 of its 32 Ed25519 bytes) that every
+    // receipt must be signed with; nothing is credited without it. The desktop
+    // host hands over its sandbox store's key at start.
+    static inline std::string storePublicKey;
+
+    // What a record whose receipt carries the store's signature says: the
+    // order number and product identifier of the signed receipt.
+    struct VerifiedPurchase {
+        std::string orderNumber;
+        std::string productId;
+    };
+    // How a credit ended.
+    enum class Credit {
+        // Credited now, on disk, reported and consumed.
+        Credited,
+        // Credited before: only consumed.
+        AlreadyCredited,
+        // The write did not reach the disk: taken back, kept with the store,
+        // tried again after the next write that does.
+        NotSaved,
+        // Not verified, or not creditable: nothing changed, not consumed.
+        Refused,
+    };
 
     // Result receiver: 0 and the purchase record on success, 1 and a message on failure.
     using PayCallback = std::function<void(int result, const std::string& text)>;
@@ -59,18 +91,38 @@ public:
     // a new order number).
     static void Purchase(std::shared_ptr<ShopItem> shopItem, PayCallback callback);
     // The default handling of a result: a failure's message in an alert; a
-    // purchase record reported, credited by its product identifier and
-    // consumed. A record that cannot be credited is announced in an alert,
-    // logged as an error and not consumed; an order credited before is
-    // consumed without a second credit.
+    // purchase record credited (creditRecord).
     static void defaultCallback(int result, const std::string& purchaseData);
+    // Credits a verified record by its signed product, in one write with its
+    // order number; once that is on disk, reports it and consumes it. A record
+    // the price list cannot credit is announced in an alert, a credit that
+    // could not be saved too; neither is consumed. An order credited before is
+    // consumed without a second credit.
+    static Credit creditRecord(const std::string& purchaseData);
+
+    // "GooglePayResult": a verified record of an order this app issued in this
+    // run, or that the store delivers again, waits for the user's
+    // confirmation of its own success alert, once per order number, and then
+    // goes to the result receiver (or the default handling). Any other record
+    // is refused with an error line; an order credited before is consumed at once.
+    static void resultArrived(const std::string& purchaseData);
+    // "notifyUnfinishedOrder": the results that follow deliver again orders of
+    // earlier runs, until the next purchase starts.
+    static void storeRedelivers();
 
     // The record's pieces; none when it has fewer than five pieces or no
     // order number.
     static std::optional<PurchaseRecord> readPurchaseRecord(std::string_view purchaseData);
-    // The price-list item the record credits; null when the record cannot be
-    // read or names a product the list does not have.
+    // The signed receipt's order and product, when the record's signature is
+    // the store's and its pieces name the same order and product; otherwise
+    // none, with an error line that names the record by a fingerprint only.
+    static std::optional<VerifiedPurchase> verifyRecord(std::string_view purchaseData);
+    // The price-list item a verified record credits; null when the record
+    // is not verified or names a product the list does not have.
     static std::shared_ptr<ShopItem> itemOfRecord(std::string_view purchaseData);
+    // Forgets the orders of this run: those issued, awaiting confirmation and
+    // waiting for the disk.
+    static void resetOrders();
     // The store answered: a failure (no order number), or a record for this
     // order number. Only an answer to the purchase started last ends the wait.
     static void storeAnswered(std::optional<std::string_view> orderNumber);
@@ -83,4 +135,15 @@ public:
 
 private:
     static std::string newOrderNumber();
+    static void confirmed(const std::string& purchaseData);
+    static void waitForDisk(const std::string& purchaseData);
+
+    // Order numbers issued in this run.
+    static inline std::vector<std::string> s_issued;
+    // True from "notifyUnfinishedOrder" until the next purchase starts.
+    static inline bool s_redelivering = false;
+    // Orders whose success alert waits for the user, in arrival order.
+    static inline std::vector<std::string> s_awaitingConfirmation;
+    // Records whose credit could not be saved, in arrival order.
+    static inline std::vector<std::string> s_waitingForDisk;
 };

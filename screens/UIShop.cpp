@@ -1,7 +1,6 @@
 #include "screens/UIShop.h"
 
 #include "core/GameData.h"
-#include "economy/LocalSaveManager.h"
 #include "economy/UserData.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -118,30 +117,28 @@ void UIShop::payResult(int result, const std::string& msg) {
         return;
     }
     const std::optional<PayManager::PurchaseRecord> record = PayManager::readPurchaseRecord(msg);
-    const std::shared_ptr<ShopItem> item = PayManager::itemOfRecord(msg);
-    // Only a purchase that will be credited is rewarded, one at a time; the
-    // others are handled, and announced where they fail, by the purchase flow.
-    if (!record || !item || buying || LocalSaveManager::isOrderCredited(record->orderNumber)) {
-        PayManager::defaultCallback(0, msg);
-        return;
-    }
     // A re-delivered order that no row of this shop started flies from the
     // shop's centre.
-    Node* from = currentItemOnUI && record->orderNumber == m_rowOrder ? currentItemOnUI.get() : node();
+    Node* from = currentItemOnUI && record && record->orderNumber == m_rowOrder ? currentItemOnUI.get() : node();
     currentItemOnUI = nullptr;
+    const int64_t before = UserData::getTicket();
+    // Only a purchase credited now, and on disk, is rewarded, one at a time;
+    // the purchase flow announces the others.
+    if (PayManager::creditRecord(msg) != PayManager::Credit::Credited || buying)
+        return;
     purchaseData = msg;
-    flyItemAfterBuy(item->itemAmount, from, msg);
+    flyItemAfterBuy(static_cast<int32_t>(UserData::getTicket() - before), from);
 }
 
-void UIShop::flyItemAfterBuy(int32_t addValue, Node* fromObj, std::string record) {
+void UIShop::flyItemAfterBuy(int32_t addValue, Node* fromObj) {
     buying = true;
-    const int64_t from = UserData::getTicket();
-    const int64_t to = from + addValue;
+    const int64_t to = UserData::getTicket();
+    const int64_t from = to - addValue;
+    // The balance was announced with the credit; it counts up from before it.
+    WindowParts::setText(numberTarget, std::to_string(from));
     // Everything after this point holds only references that notice the
     // shop's end, so the reward finishes without it.
-    auto countUp = [target = numberTarget, from, to, done = endOfReward(std::move(record))] {
-        countTo(target, from, to, done);
-    };
+    auto countUp = [target = numberTarget, from, to, done = endOfReward()] { countTo(target, from, to, done); };
     Node* layer = UIRoot::m_EffectCanvas.get();
     if (!layer) {
         Debug::LogError("UIShop: the UI root has no effect layer; the reward has no icons");
@@ -198,9 +195,10 @@ void UIShop::changeNumber(const Ref<Text>& target, int64_t from, int64_t to, std
     });
 }
 
-std::function<void()> UIShop::endOfReward(std::string record) {
-    return [record = std::move(record), shop = Ref<UIShop>(this)] {
-        PayManager::defaultCallback(0, record);
+std::function<void()> UIShop::endOfReward() {
+    return [target = numberTarget, shop = Ref<UIShop>(this)] {
+        // A purchase credited during the reward shows too.
+        WindowParts::setText(target, std::to_string(UserData::getTicket()));
         if (UIShop* open = shop.get())
             open->buying = false;
     };

@@ -13,12 +13,12 @@ class Text;
 struct PointerEvent;
 
 // The ticket shop: four pack rows, each buying the price-list item 100 + its
-// number through the store. A confirmed purchase plays the reward: ten ticket
-// icons fly from the row to the opener's ticket icon, the opener's balance
-// counts up to the new balance, and only then is the purchase handed back to
-// the purchase flow, which credits and consumes it. The icons and the count-up
-// do not belong to the shop, so a reward that has started runs to its end and
-// hands back its purchase when the shop is closed meanwhile.
+// number through the store. A confirmed purchase is credited through the
+// purchase flow at once, and one credited now (on disk, then consumed) plays
+// the reward: ten ticket icons fly from the row to the opener's ticket icon
+// and the opener's balance counts up from before the credit to after it. The
+// icons and the count-up do not belong to the shop, so a reward that has
+// started runs to its end when the shop is closed meanwhile.
 //
 // Opened with [the opener's ticket icon (Ref<Node>), the opener's balance text (Ref<Text>)].
 class UIShop : public UIWindow {
@@ -46,9 +46,9 @@ public:
     void OnBtnClick(PointerEvent& event);
     // 0 and a purchase record, or another value and the message to show.
     void payResult(int result, const std::string& msg);
-    // The reward for `record`, worth `addValue` tickets, with the icons
-    // starting at `fromObj`; hands `record` back at its end.
-    void flyItemAfterBuy(int32_t addValue, Node* fromObj, std::string record);
+    // The reward for a credit of `addValue` tickets just made, with the icons
+    // starting at `fromObj`.
+    void flyItemAfterBuy(int32_t addValue, Node* fromObj);
     // Ten steps 0.1 s apart from `from` towards `to` in `target`, then `to`
     // and `callback`.
     void changeNumber(const Ref<Text>& target, int64_t from, int64_t to, std::function<void()> callback);
@@ -64,8 +64,8 @@ private:
     // The result receiver of this shop; results that arrive after it is gone
     // go to the default handling.
     std::function<void(int, const std::string&)> receiver();
-    // Hands `record` back and ends `buying`, whether or not the shop is still open.
-    std::function<void()> endOfReward(std::string record);
+    // Shows the balance and ends `buying`, whether or not the shop is still open.
+    std::function<void()> endOfReward();
     // The count-up on its own: owned by nothing, it runs to its end.
     static void countTo(const Ref<Text>& target, int64_t from, int64_t to, std::function<void()> done);
     // The order number of the purchase the clicked row started.

@@ -3,6 +3,7 @@
 #include "core/BuildSettings.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "platform/PayManager.h"
 
 #include <algorithm>
 #include <array>
@@ -30,6 +31,9 @@ DesktopHost::DesktopHost(Engine& engine, HostState& state, Settings settings)
                   m_engine.messages().send("NativeReceiver", method, text);
               }) {
     m_system = m_engine.addSystem(FramePhase::Input, [this] { sendDueAnswers(); });
+    // On a phone the app has the store's key as a setting; here the sandbox
+    // store's own is handed over.
+    PayManager::storePublicKey = m_store.publicKey();
 }
 
 DesktopHost::~DesktopHost() {

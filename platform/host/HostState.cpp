@@ -101,16 +101,19 @@ DeviceResult<HostState> HostState::open(const std::filesystem::path& dataDir) {
     if (stored.value()) {
         const nlohmann::json json = nlohmann::json::parse(*stored.value(), nullptr, false);
         if (std::optional<std::string> uuid = uuidIn(json))
-            return HostState(dataDir, std::move(*uuid), ordersIn(json));
+            return HostState(dataDir, std::move(*uuid), ordersIn(json),
+                             json.contains("storeKey") && json["storeKey"].is_string()
+                                 ? json["storeKey"].get<std::string>()
+                                 : std::string());
     }
     auto uuid = makeUuidV4();
     if (!uuid.ok())
         return uuid.error();
-    HostState state(dataDir, std::move(uuid.value()), {});
+    HostState state(dataDir, std::move(uuid.value()), {}, {});
     // A folder that cannot be written still runs, as one installation for this run only.
     DeviceStatus kept = stored.value() ? keepAside(file) : DeviceStatus{};
     if (kept.ok())
-        kept = state.write({});
+        kept = state.write({}, {});
     if (!kept.ok())
         Debug::LogError(fmt::format("HostState: cannot store a new installation identifier in {} ({}); it "
                                     "lasts for this run only",
@@ -121,7 +124,7 @@ DeviceResult<HostState> HostState::open(const std::filesystem::path& dataDir) {
 DeviceStatus HostState::addOrder(StoreOrder order) {
     std::vector<StoreOrder> orders = m_orders;
     orders.push_back(std::move(order));
-    if (DeviceStatus written = write(orders); !written.ok())
+    if (DeviceStatus written = write(orders, m_storeKey); !written.ok())
         return written;
     m_orders = std::move(orders);
     return {};
@@ -132,14 +135,23 @@ DeviceResult<bool> HostState::removeOrders(std::string_view orderNumber) {
     if (std::erase_if(
             orders, [orderNumber](const StoreOrder& order) { return order.orderNumber == orderNumber; }) == 0)
         return false;
-    if (DeviceStatus written = write(orders); !written.ok())
+    if (DeviceStatus written = write(orders, m_storeKey); !written.ok())
         return written.error();
     m_orders = std::move(orders);
     return true;
 }
 
-DeviceStatus HostState::write(const std::vector<StoreOrder>& orders) const {
+DeviceStatus HostState::setStoreKey(std::string publicKey) {
+    if (DeviceStatus written = write(m_orders, publicKey); !written.ok())
+        return written;
+    m_storeKey = std::move(publicKey);
+    return {};
+}
+
+DeviceStatus HostState::write(const std::vector<StoreOrder>& orders, const std::string& storeKey) const {
     nlohmann::ordered_json json = {{"uuid", m_uuid}};
+    if (!storeKey.empty())
+        json["storeKey"] = storeKey;
     if (!orders.empty()) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const StoreOrder& order : orders)

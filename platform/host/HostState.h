@@ -33,22 +33,31 @@ public:
     const std::filesystem::path& folder() const { return m_folder; }
 
     const std::vector<StoreOrder>& orders() const { return m_orders; }
+    // The public key of the store's signing key (StoreKey::publicKey), kept
+    // so that a key replaced while orders wait is told from the one that
+    // signed them; empty before the first key.
+    const std::string& storeKey() const { return m_storeKey; }
+    // Leaves the state as it was when the file cannot be written.
+    DeviceStatus setStoreKey(std::string publicKey);
     // Both leave the state as it was when the file cannot be written.
     DeviceStatus addOrder(StoreOrder order);
     // Removes the orders with this number; false when there was none.
     DeviceResult<bool> removeOrders(std::string_view orderNumber);
 
 private:
-    HostState(std::filesystem::path folder, std::string uuid, std::vector<StoreOrder> orders)
+    HostState(std::filesystem::path folder, std::string uuid, std::vector<StoreOrder> orders,
+              std::string storeKey)
         : m_folder(std::move(folder))
         , m_uuid(std::move(uuid))
-        , m_orders(std::move(orders)) {}
+        , m_orders(std::move(orders))
+        , m_storeKey(std::move(storeKey)) {}
 
-    DeviceStatus write(const std::vector<StoreOrder>& orders) const;
+    DeviceStatus write(const std::vector<StoreOrder>& orders, const std::string& storeKey) const;
 
     std::filesystem::path m_folder;
     std::string m_uuid;
     std::vector<StoreOrder> m_orders;
+    std::string m_storeKey;
 };
 
 // A random (version 4) UUID in its 36-character lower-case form, from the

@@ -5,6 +5,7 @@
 #include "engine/device/Clock.h"
 
 #include <algorithm>
+#include <fmt/format.h>
 #include <array>
 #include <nlohmann/json.hpp>
 #include <openssl/rand.h>
@@ -83,6 +84,10 @@ void SandboxStore::GooglePay(const std::string& productId, const std::string& or
         fail(itemUnavailable);
         return;
     }
+    if (!key()) {
+        fail(billingUnavailable);
+        return;
+    }
     if (m_sheet) {
         Debug::LogError("Sandbox store: a purchase is already waiting for the user");
         m_answer("GooglePayError", "");
@@ -129,15 +134,44 @@ void SandboxStore::fail(const std::string& code) {
 }
 
 const StoreKey* SandboxStore::key() {
-    if (!m_key) {
-        auto opened = StoreKey::openOrCreate(m_state.folder() / StoreKey::fileName);
-        if (!opened.ok()) {
-            Debug::LogError("Sandbox store: " + opened.error().message);
-            return nullptr;
-        }
-        m_key.emplace(std::move(opened.value()));
+    if (m_key || m_keyRefused)
+        return m_key ? &*m_key : nullptr;
+    const std::filesystem::path file = m_state.folder() / StoreKey::fileName;
+    auto opened = StoreKey::open(file);
+    if (!opened.ok())
+        return refuseKey(opened.error().message);
+    const bool ordersWait = !m_state.orders().empty();
+    if (!opened.value()) {
+        // A new key would strand the orders the old one signed.
+        if (ordersWait)
+            return refuseKey(file.string() + " is missing");
+        auto made = StoreKey::create(file);
+        if (!made.ok())
+            return refuseKey(made.error().message);
+        opened.value().emplace(std::move(made.value()));
     }
+    const std::string publicKey = opened.value()->publicKey();
+    if (ordersWait && !m_state.storeKey().empty() && publicKey != m_state.storeKey())
+        return refuseKey(file.string() + " is not the key that signed the orders kept");
+    if (publicKey != m_state.storeKey())
+        if (DeviceStatus recorded = m_state.setStoreKey(publicKey); !recorded.ok())
+            Debug::LogError("Sandbox store: the store's public key could not be recorded: " +
+                            recorded.error().message);
+    m_key.emplace(std::move(*opened.value()));
     return &*m_key;
+}
+
+const StoreKey* SandboxStore::refuseKey(const std::string& reason) {
+    m_keyRefused = true;
+    Debug::LogError(fmt::format("Sandbox store: {}; its {} unconsumed orders are kept aside, and no purchase "
+                                "is sold until the key that signed them is back",
+                                reason, m_state.orders().size()));
+    return nullptr;
+}
+
+std::string SandboxStore::publicKey() {
+    const StoreKey* signer = key();
+    return signer ? signer->publicKey() : std::string();
 }
 
 SandboxStore::Product SandboxStore::productOf(const std::string& productId) const {
@@ -149,7 +183,7 @@ SandboxStore::Product SandboxStore::productOf(const std::string& productId) cons
 void SandboxStore::buy(const std::string& productId, const std::string& orderNumber) {
     const StoreKey* signer = key();
     if (!signer) {
-        m_answer("GooglePayError", "");
+        fail(billingUnavailable);
         return;
     }
     const nlohmann::ordered_json receipt = {

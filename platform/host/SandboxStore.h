@@ -19,11 +19,15 @@
 // purchase record, or "GooglePayFailed" with a billing code, or
 // "GooglePayError". Sold orders stay in the host state until
 // "consumeInventory" removes them; "QueryOrder" delivers those left again.
-// Every receipt's signature is checked before the purchase is reported.
+// Every receipt's signature is checked before the purchase is reported. The
+// signing key is never made anew while orders signed by an earlier one wait:
+// the store then keeps them aside and sells nothing ("GooglePayFailed" 3).
 class SandboxStore {
 public:
     // Billing codes of the answers.
     static constexpr const char* userCanceled = "1";
+    // Also the answer while the store's signing key cannot be read.
+    static constexpr const char* billingUnavailable = "3";
     static constexpr const char* itemUnavailable = "4";
     static constexpr const char* itemAlreadyOwned = "7";
 
@@ -41,6 +45,10 @@ public:
     const StoreSheet* sheet() const { return m_sheet.get(); }
     // The purchase record of a stored order, when its receipt is the store's own.
     std::optional<std::string> recordOf(const StoreOrder& order);
+    // The public key the app checks receipts with (StoreKey::publicKey). The
+    // key is read, or made when no order waits for an earlier one, at the
+    // first use; empty while it cannot be read.
+    std::string publicKey();
 
 private:
     void InitSku(const HostArgs& args);
@@ -50,7 +58,10 @@ private:
 
     void buy(const std::string& productId, const std::string& orderNumber);
     void fail(const std::string& code);
+    // The signing key; null, with the store's orders kept aside, when it
+    // cannot be read or is not the one that signed the orders kept.
     const StoreKey* key();
+    const StoreKey* refuseKey(const std::string& reason);
     Product productOf(const std::string& productId) const;
 
     HostState& m_state;
@@ -60,4 +71,5 @@ private:
     std::set<std::string> m_registered;
     std::unique_ptr<StoreSheet> m_sheet;
     std::optional<StoreKey> m_key;
+    bool m_keyRefused = false;
 };

@@ -1,15 +1,12 @@
 #include "platform/host/StoreKey.h"
 
+#include "economy/Base64.h"
 #include "engine/core/Log.h"
 #include "engine/device/DurableFile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -46,47 +43,26 @@ std::optional<std::string> writePem(EVP_PKEY* key) {
     return pem;
 }
 
-// Like DurableFile::replace, with the file made for its owner only from the start.
-DeviceStatus writePrivate(const std::filesystem::path& file, const std::string& bytes) {
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ownerOnly);
-    if (fd < 0)
-        return DeviceError{"cannot create " + temporary.string() + ": " + std::strerror(errno)};
-    bool written = ::fchmod(fd, ownerOnly) == 0;
-    for (size_t done = 0; written && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        written = n > 0 || (n < 0 && errno == EINTR);
-        done += n > 0 ? static_cast<size_t>(n) : 0;
-    }
-    written = written && ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
-        const std::string reason = std::strerror(written ? errno : error);
-        ::unlink(temporary.c_str());
-        return DeviceError{"cannot write " + file.string() + ": " + reason};
-    }
-    return DurableFile::syncFolder(file.parent_path());
-}
-
 } // namespace
 
-DeviceResult<StoreKey> StoreKey::openOrCreate(const std::filesystem::path& file) {
+DeviceResult<std::optional<StoreKey>> StoreKey::open(const std::filesystem::path& file) {
     auto stored = DurableFile::read(file);
     if (!stored.ok())
         return stored.error();
-    if (stored.value()) {
-        std::shared_ptr<EVP_PKEY> key = readPem(*stored.value());
-        if (!key)
-            return DeviceError{file.string() + " holds no Ed25519 private key"};
-        struct stat info {};
-        if (::stat(file.c_str(), &info) == 0 && (info.st_mode & 077) != 0) {
-            Debug::LogWarning("Sandbox store: " + file.string() + " was readable by others; now 0600");
-            ::chmod(file.c_str(), ownerOnly);
-        }
-        return StoreKey(std::move(key));
+    if (!stored.value())
+        return std::optional<StoreKey>();
+    std::shared_ptr<EVP_PKEY> key = readPem(*stored.value());
+    if (!key)
+        return DeviceError{file.string() + " holds no Ed25519 private key"};
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0 && (info.st_mode & 077) != 0) {
+        Debug::LogWarning("Sandbox store: " + file.string() + " was readable by others; now 0600");
+        ::chmod(file.c_str(), ownerOnly);
     }
+    return std::optional<StoreKey>(StoreKey(std::move(key)));
+}
+
+DeviceResult<StoreKey> StoreKey::create(const std::filesystem::path& file) {
     EVP_PKEY* made = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
     if (!made)
         return DeviceError{"the Ed25519 store key could not be made"};
@@ -94,10 +70,19 @@ DeviceResult<StoreKey> StoreKey::openOrCreate(const std::filesystem::path& file)
     const std::optional<std::string> pem = writePem(key.get());
     if (!pem)
         return DeviceError{"the store key could not be written as PEM"};
-    if (DeviceStatus status = writePrivate(file, *pem); !status.ok())
+    if (DeviceStatus status = DurableFile::replace(file, *pem); !status.ok())
         return status.error();
     Debug::Log("Sandbox store: made a new signing key in " + file.string());
     return StoreKey(std::move(key));
+}
+
+std::string StoreKey::publicKey() const {
+    std::string raw(32, '\0');
+    size_t length = raw.size();
+    if (EVP_PKEY_get_raw_public_key(m_key.get(), reinterpret_cast<unsigned char*>(raw.data()), &length) != 1)
+        return {};
+    raw.resize(length);
+    return Base64::encode(raw);
 }
 
 std::string StoreKey::sign(std::string_view message) const {

@@ -308,11 +308,12 @@ TEST_P(ReaderScriptTest, ShortOfTicketsBuysFromTheDialogAndThenUnlocks) {
     for (const auto& node : midway["nodes"])
         flying += node["name"] == "flyTemp";
     EXPECT_EQ(flying, 10u);
-    // The count-up runs on the dialog's opener, the list; the credit comes after it.
+    // The credit is on disk once the success is confirmed; the count-up then
+    // runs on the dialog's opener, the list, from before the credit.
     const Json counting = tree("unlock-buy-counting.json");
     EXPECT_NE(textOf(counting, listBalance), "3");
     EXPECT_NE(textOf(counting, listBalance), "23");
-    EXPECT_EQ(textOf(counting, "UIRead/TitleBar/btn_money/money_text"), "3");
+    EXPECT_EQ(textOf(counting, "UIRead/TitleBar/btn_money/money_text"), "23");
 
     const Json rewarded = tree("unlock-buy-rewarded.json");
     EXPECT_TRUE(nodesOf(rewarded, "UIAlert").empty());

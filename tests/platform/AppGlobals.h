@@ -11,6 +11,7 @@
 #include "engine/res/Resources.h"
 #include "platform/PayManager.h"
 #include "platform/SocialLoginSdk.h"
+#include "ui/framework/UIAlert.h"
 
 // Every process-wide value of the app back at its launch value, as a new run
 // finds it; the asset folders are those of the test run.
@@ -28,6 +29,8 @@ inline void resetAppGlobals() {
     PayManager::purchasePending = false;
     PayManager::currentShopItem.reset();
     PayManager::shopItemList.clear();
+    PayManager::resetOrders();
+    PayManager::storePublicKey.clear();
     BookManager::books.clear();
     GameData::atlas1.reset();
     UserData::recharge = 0;
@@ -35,6 +38,7 @@ inline void resetAppGlobals() {
     UserData::consumeTicket = 0;
     MoneyChange::onRefused = nullptr;
     MoneyChange::resetSession();
+    UIAlert::clearWaiting();
     ThemeManager::chapterFontSizeLevel = FontSizeLevel::MEDIUM;
     ThemeManager::themeColor = ThemeColor::BLACK;
     SocialLoginSdk::setCurrent(nullptr);

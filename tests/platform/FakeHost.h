@@ -1,10 +1,14 @@
 #pragma once
 
 #include "engine/core/MessageRouter.h"
+#include "economy/Base64.h"
 #include "engine/device/HostActivity.h"
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
 #include <string>
 #include <vector>
 
@@ -49,9 +53,49 @@ public:
     std::map<std::string, std::function<void(const HostArgs&)>> answers;
 };
 
-// A purchase record as the host sends it with "GooglePayResult".
+// The store key of the tests: PayManager::storePublicKey is set to its
+// public half (testStorePublicKey) by the purchase fixtures.
+inline EVP_PKEY* testStoreKey() {
+    static const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), EVP_PKEY_free);
+    return key.get();
+}
+
+inline std::string testStorePublicKey() {
+    std::string raw(32, '\0');
+    size_t length = raw.size();
+    EVP_PKEY_get_raw_public_key(testStoreKey(), reinterpret_cast<unsigned char*>(raw.data()), &length);
+    return Base64::encode(raw);
+}
+
+// The test key's signature of the receipt, in Base64.
+inline std::string testStoreSignature(const std::string& receipt) {
+    std::string signature(64, '\0');
+    size_t length = signature.size();
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    EVP_DigestSignInit(context, nullptr, nullptr, nullptr, testStoreKey());
+    EVP_DigestSign(context, reinterpret_cast<unsigned char*>(signature.data()), &length,
+                   reinterpret_cast<const unsigned char*>(receipt.data()), receipt.size());
+    EVP_MD_CTX_free(context);
+    return Base64::encode(signature);
+}
+
+// A receipt as the store signs it, naming the app's order number and the product.
+inline std::string storeReceipt(const std::string& order, const std::string& product) {
+    return nlohmann::ordered_json{{"orderId", "GPA.1"}, {"productId", product}, {"developerPayload", order}}
+        .dump();
+}
+
+// The pieces of a record joined as the host sends them with "GooglePayResult".
+inline std::string joinRecord(const std::string& receipt, const std::string& signature, const std::string& order,
+                              const std::string& product) {
+    return "host_###_" + receipt + "_###_" + signature + "_###_" + order + "_###_" + product;
+}
+
+// A purchase record as the host sends it with "GooglePayResult", signed by the test store key.
 inline std::string purchaseRecord(const std::string& order, const std::string& product) {
-    return "host_###_R_###_S_###_" + order + "_###_" + product;
+    const std::string receipt = storeReceipt(order, product);
+    return joinRecord(receipt, testStoreSignature(receipt), order, product);
 }
 
 // A message to the receiver node, as the host sends it; it arrives on the next tick.

@@ -119,10 +119,10 @@ TEST_F(NativeReceiverTest, EveryHostMessageIsHandled) {
          {"通知处理未完成订单", "调用ShowUI",
           "Alert ShowUI paramArr=[\"You have unfinished order,we will process it for you now.\", False]"},
          std::nullopt},
+        // Delivered again after the notice, it waits behind the notice's alert.
         {"GooglePayResult",
-         "x_###_R_###_S_###_N_###_P",
-         {"谷歌充值成功purchaseData=x_###_R_###_S_###_N_###_P",
-          "Alert ShowUI paramArr=[\"Purchase successfully!\", False]"},
+         purchaseRecord("N", "P"),
+         {"谷歌充值成功purchaseData=" + purchaseRecord("N", "P")},
          std::nullopt},
         {"GooglePayFailed",
          "7",
@@ -139,6 +139,7 @@ TEST_F(NativeReceiverTest, EveryHostMessageIsHandled) {
     auto pack = std::make_shared<ShopItem>();
     pack->itemId = "P";
     PayManager::shopItemList = {pack};
+    PayManager::storePublicKey = testStorePublicKey();
     for (const MessageCase& c : cases) {
         SCOPED_TRACE(std::string(c.method) + "(" + c.payload + ")");
         std::optional<std::pair<int, std::string>> received;

@@ -66,16 +66,19 @@ struct RecordCase {
     std::string record;
     // Tickets credited; 0: none, and then the order is not consumed either.
     int64_t credited;
+    // The alert shown for a record not credited; none for one refused outright.
+    std::optional<std::string_view> shown;
 };
 
-TEST_F(PurchaseFlowTest, DefaultHandlingCreditsByTheRecordsProductReportsFirstThenConsumes) {
+TEST_F(PurchaseFlowTest, DefaultHandlingCreditsBySignedProductReportsAndConsumesOnceStored) {
+    const std::string receipt = storeReceipt("N4", "sku.65");
     const RecordCase cases[] = {
-        {"five pieces", "x_###_R_###_S_###_N1_###_sku.65", 65},
-        {"seven pieces", "x_###_R_###_S_###_N2_###_sku.20_###_a_###_b", 20},
-        {"four pieces", "x_###_R_###_S_###_N3", 0},
-        {"unknown product", "x_###_R_###_S_###_N4_###_sku.999", 0},
-        {"no order number", "x_###_R_###_S_###__###_sku.65", 0},
-        {"lower-case product", "x_###_R_###_S_###_N6_###_SKU.65", 0},
+        {"five pieces", purchaseRecord("N1", "sku.65"), 65, {}},
+        {"seven pieces", purchaseRecord("N2", "sku.20") + "_###_a_###_b", 20, {}},
+        {"four pieces", "x_###_R_###_S_###_N3", 0, {}},
+        {"no order number", joinRecord(receipt, testStoreSignature(receipt), "", "sku.65"), 0, {}},
+        {"unknown product", purchaseRecord("N5", "sku.999"), 0, PayManager::notCreditedMessage},
+        {"lower-case product", purchaseRecord("N6", "SKU.65"), 0, PayManager::notCreditedMessage},
     };
     for (const RecordCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,20 +91,21 @@ TEST_F(PurchaseFlowTest, DefaultHandlingCreditsByTheRecordsProductReportsFirstTh
         EXPECT_FALSE(WaitManager::haveWait);
         EXPECT_EQ(UserData::recharge, c.credited);
         if (c.credited) {
-            const std::string order = c.record.substr(18, 2);
-            EXPECT_TRUE(log.contains(LogLevel::Info, "R,签名=S,订单号=" + order + ",道具=sku."));
+            const std::string order = c.record.substr(c.record.find("_###_N") + 5, 2);
+            EXPECT_TRUE(log.contains(LogLevel::Info, ",订单号=" + order + ",道具=sku."));
             EXPECT_TRUE(log.contains(LogLevel::Info, "可以开分,增加票" + std::to_string(c.credited)));
             EXPECT_EQ(host.consumedOrders(), Texts{order});
             EXPECT_EQ(buyEvents(), Texts{std::to_string(c.credited)});
             EXPECT_EQ(sdk.events.at(0).parameters.at(2),
                       (std::pair<std::string, std::string>{"total_ticket_before", "0"}))
-                << "reported before the credit";
+                << "with the balance from before the credit";
             EXPECT_EQ(alert(), nullptr);
         } else {
             EXPECT_EQ(host.consumedOrders(), Texts{}) << "the store keeps the order for a later delivery";
             EXPECT_TRUE(buyEvents().empty());
-            EXPECT_EQ(alertText(), PayManager::notCreditedMessage);
-            EXPECT_TRUE(log.contains(LogLevel::Error, "not credited"));
+            EXPECT_EQ(alert() ? std::optional<std::string>(alertText()) : std::nullopt,
+                      c.shown ? std::optional<std::string>(*c.shown) : std::nullopt);
+            EXPECT_EQ(log.count(LogLevel::Error), 1);
         }
         UIManager::CloseUI<UIAlert>();
         step();
@@ -151,49 +155,149 @@ TEST_F(PurchaseFlowTest, FailureIsShownAndNothingIsCreditedOrConsumed) {
 }
 
 TEST_F(PurchaseFlowTest, SuccessIsHandedOnOnlyWhenTheAlertIsConfirmed) {
-    sendToReceiver("GooglePayResult", purchaseRecord("abc_1", "sku.65"));
+    const std::string order = buy(102);
+    sendToReceiver("GooglePayResult", purchaseRecord(order, "sku.65"));
     step();
     EXPECT_EQ(alertText(), "Purchase successfully!");
     EXPECT_EQ(UserData::recharge, 0);
     confirm();
     EXPECT_EQ(UserData::recharge, 65);
-    EXPECT_EQ(host.consumedOrders(), Texts{"abc_1"});
+    EXPECT_EQ(host.consumedOrders(), Texts{order});
     EXPECT_EQ(alert(), nullptr);
 }
 
 TEST_F(PurchaseFlowTest, ConfirmGoesToTheReceiverRegisteredThen) {
     std::vector<std::pair<int, std::string>> received;
-    sendToReceiver("GooglePayResult", purchaseRecord("abc_1", "sku.65"));
+    const std::string order = buy(102);
+    sendToReceiver("GooglePayResult", purchaseRecord(order, "sku.65"));
     step();
     PayManager::payCallback = [&received](int result, const std::string& text) {
         received.emplace_back(result, text);
     };
     confirm();
-    EXPECT_EQ(received, (std::vector<std::pair<int, std::string>>{{0, purchaseRecord("abc_1", "sku.65")}}));
+    EXPECT_EQ(received, (std::vector<std::pair<int, std::string>>{{0, purchaseRecord(order, "sku.65")}}));
     EXPECT_EQ(UserData::recharge, 0) << "the receiver hands it back itself";
 }
 
-TEST_F(PurchaseFlowTest, TwoResultsBeforeTheConfirmHandOnOnlyTheSecond) {
-    sendToReceiver("GooglePayResult", purchaseRecord("abc_1", "sku.20"));
-    sendToReceiver("GooglePayResult", purchaseRecord("abc_2", "sku.65"));
-    step();
-    EXPECT_EQ(std::ranges::count_if(
-                  UIManager::s_lisWindows,
-                  [](const Ref<UIWindow>& window) { return dynamic_cast<UIAlert*>(window.get()); }),
-              1);
-    confirm();
-    EXPECT_EQ(UserData::recharge, 65);
-    EXPECT_EQ(host.consumedOrders(), Texts{"abc_2"}) << "the first order comes back at the next query";
+// Results waiting together are each confirmed and credited in turn, and one
+// that cannot be credited holds back none of the others, before it or after.
+TEST_F(PurchaseFlowTest, EveryWaitingOrderIsCreditedInOneStartWhateverWaitsBesideIt) {
+    const std::vector<std::pair<const char*, Texts>> cases = {
+        {"two paid orders", {"sku.20", "sku.65"}},
+        {"a good order behind one no longer sold", {"sku.999", "sku.65"}},
+        {"a good order before one no longer sold", {"sku.65", "sku.999", "sku.20"}},
+    };
+    int run = 0;
+    for (const auto& [name, products] : cases) {
+        SCOPED_TRACE(name);
+        resetStart();
+        sendToReceiver("notifyUnfinishedOrder", "");
+        Texts orders;
+        int64_t paid = 0;
+        for (const std::string& product : products) {
+            orders.push_back("abc_" + std::to_string(++run));
+            sendToReceiver("GooglePayResult", purchaseRecord(orders.back(), product));
+            if (const auto item = PayManager::getShopItemByItemId(product))
+                paid += item->itemAmount;
+        }
+        step();
+        // The same orders delivered again while they wait add nothing.
+        for (size_t i = 0; i < orders.size(); ++i)
+            sendToReceiver("GooglePayResult", purchaseRecord(orders[i], products[i]));
+        step();
+        Texts shown;
+        while (alert() && shown.size() < 10) {
+            shown.push_back(alertText());
+            confirm();
+        }
+        EXPECT_EQ(UserData::recharge, paid);
+        Texts consumed;
+        for (size_t i = 0; i < orders.size(); ++i)
+            if (products[i] != "sku.999")
+                consumed.push_back(orders[i]);
+        EXPECT_EQ(host.consumedOrders(), consumed);
+        EXPECT_EQ(std::ranges::count(shown, "Purchase successfully!"), static_cast<long>(consumed.size()));
+        EXPECT_EQ(std::ranges::count(shown, std::string(PayManager::notCreditedMessage)),
+                  static_cast<long>(orders.size() - consumed.size()));
+    }
 }
 
-TEST_F(PurchaseFlowTest, RecordThatCannotBeCreditedIsNoSuccess) {
-    sendToReceiver("GooglePayResult", purchaseRecord("abc_1", "sku.999"));
+TEST_F(PurchaseFlowTest, AnOrderCreditedBeforeIsConsumedAtOnceWithoutASuccess) {
+    PayManager::defaultCallback(0, purchaseRecord("abc_1", "sku.65"));
+    host.calls.clear();
+    sendToReceiver("notifyUnfinishedOrder", "");
+    sendToReceiver("GooglePayResult", purchaseRecord("abc_1", "sku.65"));
     step();
-    EXPECT_EQ(alertText(), PayManager::notCreditedMessage);
-    EXPECT_TRUE(log.contains(LogLevel::Error, "sku.999"));
+    EXPECT_EQ(host.consumedOrders(), Texts{"abc_1"});
+    EXPECT_EQ(UserData::recharge, 65);
     confirm();
-    EXPECT_EQ(UserData::recharge, 0);
+    EXPECT_EQ(alert(), nullptr) << "only the notice was shown";
+}
+
+// A result is credited only when its receipt carries the store's signature,
+// names the order and product that its record does, and the order is one
+// this app issued or the store delivers again.
+TEST_F(PurchaseFlowTest, ForgedResultsCreditNothingReportNothingAndStayUnconsumed) {
+    const std::string order = buy(101);
+    const std::string receipt = storeReceipt(order, "sku.20");
+    const std::string bigger = storeReceipt(order, "sku.65");
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"a signature of no key", joinRecord(receipt, "AAAA", order, "sku.20")},
+        {"the product piece changed", joinRecord(receipt, testStoreSignature(receipt), order, "sku.65")},
+        {"the receipt changed", joinRecord(bigger, testStoreSignature(receipt), order, "sku.65")},
+        {"the order piece changed", joinRecord(receipt, testStoreSignature(receipt), "abc_2", "sku.20")},
+        {"an order this app never issued", purchaseRecord("abc_99", "sku.65")},
+        {"an order of another installation", purchaseRecord("xyz_" + order.substr(4), "sku.65")},
+    };
+    for (const auto& [name, record] : cases) {
+        SCOPED_TRACE(name);
+        log.clear();
+        sendToReceiver("GooglePayResult", record);
+        step();
+        EXPECT_EQ(alert(), nullptr);
+        PayManager::defaultCallback(0, record);
+        EXPECT_EQ(UserData::getTicket(), std::string_view(name).starts_with("an order") ? 65 : 0)
+            << "only an order's own signed receipt reaches the ledger";
+        UserData::recharge = 0;
+        UIManager::CloseUI<UIAlert>();
+        step();
+        EXPECT_TRUE(log.contains(LogLevel::Error, "refused"));
+        EXPECT_FALSE(log.contains(LogLevel::Error, record.substr(record.find("_###_") + 5, 20)))
+            << "the receipt is named by a fingerprint only";
+    }
+    EXPECT_TRUE(host.consumedOrders().size() == 2) << "the two genuine ones, credited directly";
+    EXPECT_EQ(buyEvents().size(), 2u);
+
+    PayManager::storePublicKey.clear();
+    PayManager::defaultCallback(0, purchaseRecord(order, "sku.20"));
+    EXPECT_EQ(UserData::recharge, 0) << "without the store's key nothing is credited";
+}
+
+TEST_F(PurchaseFlowTest, ACreditThatCannotBeSavedWaitsWithTheStoreUntilTheAppCanSave) {
+    UserData::recharge = 3;
+    ASSERT_TRUE(LocalSaveManager::saveIntUserData("recharge", 3));
+    const std::string order = buy(102);
+    refuseWrites(true);
+    sendToReceiver("GooglePayResult", purchaseRecord(order, "sku.65"));
+    step();
+    confirm();
+    EXPECT_EQ(alertText(), PayManager::notSavedMessage);
+    EXPECT_EQ(UserData::getTicket(), 3) << "the balance shows what is stored";
     EXPECT_TRUE(host.consumedOrders().empty());
+    EXPECT_TRUE(buyEvents().empty());
+    EXPECT_FALSE(LocalSaveManager::isOrderCredited(order));
+
+    // A later write that fails changes nothing; the first that succeeds lets it in.
+    EXPECT_FALSE(LocalSaveManager::saveThemeColor(1));
+    step();
+    EXPECT_TRUE(host.consumedOrders().empty());
+    refuseWrites(false);
+    EXPECT_TRUE(LocalSaveManager::saveThemeColor(2));
+    step();
+    EXPECT_EQ(UserData::getTicket(), 68);
+    EXPECT_EQ(host.consumedOrders(), Texts{order});
+    EXPECT_EQ(buyEvents(), Texts{"65"});
+    EXPECT_EQ(storedUserData()["recharge"], 68);
 }
 
 struct FailureCase {

@@ -44,6 +44,7 @@ protected:
         Native::Init();
         IGlobal::uuid = "abc";
         PayManager::shopItemList = {pack(101, 20, "sku.20", "$0.99"), pack(102, 65, "sku.65", "$2.99")};
+        PayManager::storePublicKey = testStorePublicKey();
         log.clear();
     }
 
@@ -77,6 +78,29 @@ protected:
             if (event.name == "buy_ticket")
                 amounts.push_back(event.parameters.at(1).second);
         return amounts;
+    }
+    // Starts a purchase of the item and answers its order number.
+    static std::string buy(int32_t id) {
+        PayManager::Purchase(PayManager::getShopItemById(id), {});
+        return PayManager::orderNumber;
+    }
+    // What a new start knows of purchases: nothing but the save and the host.
+    void resetStart() {
+        PayManager::resetOrders();
+        UIAlert::clearWaiting();
+        UIManager::CloseUI<UIAlert>();
+        host.calls.clear();
+        UserData::recharge = 0;
+        step();
+    }
+    // A folder planted where the preference store writes its next version
+    // makes every write fail, as a full or read-only storage does, for any user.
+    void refuseWrites(bool refuse) {
+        const std::filesystem::path planted = state.folder() / "preferences.json.tmp";
+        if (refuse)
+            std::filesystem::create_directories(planted / "full");
+        else
+            std::filesystem::remove_all(planted);
     }
     // The credited order numbers as the preference store holds them.
     static LocalSaveManager::Document storedUserData() {

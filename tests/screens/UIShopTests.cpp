@@ -1,5 +1,6 @@
 #include "core/GameData.h"
 #include "core/IGlobal.h"
+#include "economy/LocalSaveManager.h"
 #include "economy/UserData.h"
 #include "engine/core/Node.h"
 #include "engine/res/Resources.h"
@@ -37,6 +38,7 @@ protected:
         Native::Init();
         PayManager::shopItemList =
             PayManager::readShopItems(Resources::loadText(PayManager::configPath), PayManager::configPath);
+        PayManager::storePublicKey = testStorePublicKey();
         GameData::atlas1 = Resources::loadAtlas("Atlas/atlas1");
         Node* opener = Canvas::create("Opener")->node();
         icon = UiNode::create("icon", opener);
@@ -66,6 +68,13 @@ protected:
         UIAlert* alert = UIManager::GetWindow<UIAlert>();
         ASSERT_TRUE(alert) << "no success alert";
         alert->doAction();
+        step();
+    }
+    // The store's notice that orders of earlier runs follow, confirmed.
+    void redeliver() {
+        sendToReceiver("notifyUnfinishedOrder", "");
+        step();
+        UIManager::GetWindow<UIAlert>()->doAction();
         step();
     }
     std::vector<Node*> flyingIcons() const {
@@ -119,11 +128,15 @@ TEST_F(UIShopTest, CountUpStepsByATenthOrByOneThenShowsTheTarget) {
     }
 }
 
-TEST_F(UIShopTest, RewardFliesTenIconsCountsUpAndOnlyThenCredits) {
+TEST_F(UIShopTest, RewardFliesTenIconsAndCountsUpFromBeforeACreditAlreadyOnDisk) {
     tap(row(2));
     ASSERT_EQ(purchasesAsked(), 1u);
     EXPECT_EQ(host.calls.back().args.at(0), HostArg(std::string("velnor.tickets.70")));
     succeed("velnor.tickets.70");
+    EXPECT_EQ(UserData::recharge, 70) << "credited on confirmation";
+    EXPECT_TRUE(LocalSaveManager::isOrderCredited(PayManager::orderNumber));
+    EXPECT_EQ(host.consumedOrders(), Texts{PayManager::orderNumber}) << "and consumed once it is on disk";
+    EXPECT_EQ(balance->text(), "0") << "the count-up starts from before the credit";
     EXPECT_TRUE(shop->buying);
     const std::vector<Node*> icons = flyingIcons();
     ASSERT_EQ(icons.size(), 10u);
@@ -135,17 +148,43 @@ TEST_F(UIShopTest, RewardFliesTenIconsCountsUpAndOnlyThenCredits) {
     tap(row(1));
     EXPECT_EQ(purchasesAsked(), 1u) << "rows are ignored during the reward";
     runSeconds(1.0);
-    EXPECT_EQ(UserData::recharge, 0);
     EXPECT_NE(balance->text(), "0") << "counting up";
+    EXPECT_NE(balance->text(), "70");
     runSeconds(0.8);
-    EXPECT_EQ(UserData::recharge, 70);
     EXPECT_EQ(balance->text(), "70");
-    EXPECT_EQ(host.consumedOrders(), Texts{PayManager::orderNumber});
+    EXPECT_EQ(UserData::recharge, 70);
+    EXPECT_EQ(host.consumedOrders().size(), 1u);
     EXPECT_FALSE(shop->buying);
     EXPECT_TRUE(flyingIcons().empty());
 
     tap(row(1));
     EXPECT_EQ(purchasesAsked(), 2u) << "a new purchase once the count-up has ended";
+}
+
+// Only a result credited now is rewarded: neither one credited before nor one
+// whose credit could not be saved counts the balance up.
+TEST_F(UIShopTest, NoCountUpForAnOrderCreditedBeforeOrACreditNotSaved) {
+    PayManager::defaultCallback(0, purchaseRecord("abc_old", "velnor.tickets.70"));
+    host.calls.clear();
+    balance->setText("70");
+    redeliver();
+    sendToReceiver("GooglePayResult", purchaseRecord("abc_old", "velnor.tickets.70"));
+    step();
+    EXPECT_EQ(UIManager::GetWindow<UIAlert>(), nullptr) << "no success for an order credited before";
+    EXPECT_EQ(host.consumedOrders(), Texts{"abc_old"});
+    EXPECT_TRUE(flyingIcons().empty());
+    EXPECT_EQ(UserData::recharge, 70);
+
+    tap(row(2));
+    const std::filesystem::path planted = state.folder() / "preferences.json.tmp";
+    std::filesystem::create_directories(planted / "full");
+    succeed("velnor.tickets.70");
+    EXPECT_FALSE(shop->buying);
+    EXPECT_TRUE(flyingIcons().empty());
+    EXPECT_EQ(balance->text(), "70");
+    EXPECT_EQ(UIManager::GetWindow<UIAlert>()->content->text(), PayManager::notSavedMessage);
+    EXPECT_EQ(host.consumedOrders(), Texts{"abc_old"});
+    std::filesystem::remove_all(planted);
 }
 
 TEST_F(UIShopTest, RowsAreIgnoredWhileAPurchaseIsPendingAndAMissingPackBuysNothing) {
@@ -193,18 +232,21 @@ TEST_F(UIShopTest, RewardRunsToItsEndWhenTheShopClosesDuringIt) {
     EXPECT_TRUE(flyingIcons().empty());
 }
 
-TEST_F(UIShopTest, SuccessDuringARewardIsCreditedAtOnceAndEachRewardKeepsItsRecord) {
+TEST_F(UIShopTest, SuccessDuringARewardIsCreditedAtOnceAndTheRewardEndsOnBoth) {
     tap(row(2));
     const std::string first = PayManager::orderNumber;
     succeed("velnor.tickets.70");
+    redeliver();
     succeedWith(purchaseRecord("abc_old", "velnor.tickets.20"));
-    EXPECT_EQ(UserData::recharge, 20);
-    runSeconds(2.0);
     EXPECT_EQ(UserData::recharge, 90);
-    EXPECT_EQ(host.consumedOrders(), (Texts{"abc_old", first}));
+    EXPECT_EQ(host.consumedOrders(), (Texts{first, "abc_old"}));
+    runSeconds(2.0);
+    EXPECT_EQ(balance->text(), "90");
+    EXPECT_TRUE(flyingIcons().empty());
 }
 
 TEST_F(UIShopTest, SuccessWithNoRowClickedFliesFromTheCentreWithTheRecordsPack) {
+    redeliver();
     succeedWith(purchaseRecord("abc_old", "velnor.tickets.150"));
     const std::vector<Node*> icons = flyingIcons();
     ASSERT_EQ(icons.size(), 10u);

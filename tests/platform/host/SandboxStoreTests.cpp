@@ -11,6 +11,7 @@
 #include "tests/platform/PurchaseScene.h"
 
 #include <csignal>
+#include <functional>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
@@ -156,6 +157,7 @@ TEST_F(SandboxStoreTest, UnconsumedOrdersComeBackVerifiedAndBlockABuyOfTheirProd
     EXPECT_TRUE(log.contains(LogLevel::Info, "通知处理未完成订单"));
     EXPECT_TRUE(log.contains(LogLevel::Info, "谷歌充值成功purchaseData=sandbox_###_{"));
     confirm();
+    confirm();
     EXPECT_EQ(UserData::recharge, 65);
     EXPECT_TRUE(orders().empty());
 }
@@ -182,22 +184,116 @@ TEST_F(SandboxStoreTest, TamperedOrdersAreNotReported) {
     EXPECT_FALSE(log.contains(LogLevel::Info, "通知处理未完成订单"));
 }
 
-TEST(StoreKeyTest, KeyIsMadeOnceForItsOwnerAndSignsWhatItVerifies) {
+// The store's key gone, damaged or replaced while an order waits: the order
+// is kept aside and offered again once the key is back; no new key is made
+// in its place, and nothing is sold meanwhile.
+TEST_F(SandboxStoreTest, AKeyThatCannotBeReadStrandsNoOrder) {
+    startHost({StoreMode::Answer::Buy, {}});
+    buyPack();
+    UIManager::CloseUI<UIAlert>();
+    step();
+    ASSERT_EQ(orders().size(), 1u);
+    const std::filesystem::path keyFile = state.folder() / StoreKey::fileName;
+    const std::string key = readBytes(keyFile);
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"deleted", [&] { std::filesystem::remove(keyFile); }},
+        {"damaged", [&] { writeBytes(keyFile, key.substr(0, key.size() / 2)); }},
+        {"replaced", [&] { ASSERT_TRUE(StoreKey::create(keyFile).ok()); }},
+    };
+    for (const auto& [name, spoil] : cases) {
+        SCOPED_TRACE(name);
+        spoil();
+        const std::string spoilt = std::filesystem::exists(keyFile) ? readBytes(keyFile) : "";
+        log.clear();
+        startHost({StoreMode::Answer::Buy, {}});
+        EXPECT_TRUE(PayManager::storePublicKey.empty());
+        Native::CallNative("QueryOrder");
+        step();
+        EXPECT_FALSE(log.contains(LogLevel::Info, "谷歌充值成功"));
+        EXPECT_TRUE(log.contains(LogLevel::Error, "are kept aside"));
+        PayManager::Purchase(PayManager::getShopItemById(101), {});
+        step();
+        EXPECT_EQ(alertText(), "Purchase failed,responseCode=3");
+        UIManager::CloseUI<UIAlert>();
+        step();
+        EXPECT_EQ(std::filesystem::exists(keyFile) ? readBytes(keyFile) : "", spoilt) << "no key minted";
+        EXPECT_EQ(orders().size(), 1u);
+
+        writeBytes(keyFile, key);
+        startHost({StoreMode::Answer::Buy, {}});
+        Native::CallNative("QueryOrder");
+        step();
+        EXPECT_TRUE(log.contains(LogLevel::Info, "谷歌充值成功"));
+        UIManager::CloseUI<UIAlert>();
+        UIAlert::clearWaiting();
+        PayManager::resetOrders();
+        step();
+    }
+    Native::CallNative("QueryOrder");
+    step();
+    while (alert())
+        confirm();
+    EXPECT_EQ(UserData::recharge, 65);
+    EXPECT_TRUE(orders().empty());
+}
+
+// A purchase made while the app cannot save stays with the store; the next
+// start, with storage that takes writes again, credits it once.
+TEST_F(SandboxStoreTest, APurchaseMadeWhileTheSaveIsRefusedIsCreditedOnceAtTheNextStart) {
+    startHost({StoreMode::Answer::Buy, {}});
+    const std::filesystem::path planted = state.folder() / "preferences.json.tmp";
+    std::filesystem::create_directories(planted / "full");
+    buyPack();
+    confirm();
+    EXPECT_EQ(alertText(), PayManager::notSavedMessage);
+    EXPECT_EQ(UserData::getTicket(), 0);
+    EXPECT_EQ(orders().size(), 1u) << "the order stays with the store";
+
+    // The next start, on storage that takes writes again.
+    std::filesystem::remove_all(planted);
+    UIManager::CloseUI<UIAlert>();
+    step();
+    LocalSaveManager::loadLocalSave();
+    UserData::Init();
+    PayManager::resetOrders();
+    startHost({StoreMode::Answer::Buy, {}});
+    Native::CallNative("QueryOrder");
+    step();
+    while (alert())
+        confirm();
+    EXPECT_EQ(UserData::recharge, 65);
+    EXPECT_EQ(storedUserData()["recharge"], 65);
+    EXPECT_TRUE(orders().empty());
+    Native::CallNative("QueryOrder");
+    step();
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(UserData::recharge, 65) << "once";
+}
+
+TEST(StoreKeyTest, KeyIsKeptForItsOwnerOnlyAndSignsWhatItVerifies) {
     TempFolder folder;
     const auto file = folder / StoreKey::fileName;
-    auto made = StoreKey::openOrCreate(file);
+    EXPECT_FALSE(StoreKey::open(file).value()) << "no file, no key";
+    // A link planted where the key's next version is written must not carry the key elsewhere.
+    const auto elsewhere = folder / "elsewhere";
+    writeBytes(elsewhere, "untouched");
+    std::filesystem::create_symlink(elsewhere, folder / "store-key.pem.tmp");
+    auto made = StoreKey::create(file);
     ASSERT_TRUE(made.ok());
+    EXPECT_EQ(readBytes(elsewhere), "untouched");
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     const std::string signature = made.value().sign("receipt");
     EXPECT_EQ(signature.size(), 64u);
-    auto reopened = StoreKey::openOrCreate(file);
-    ASSERT_TRUE(reopened.ok());
-    EXPECT_TRUE(reopened.value().verify("receipt", signature));
-    EXPECT_FALSE(reopened.value().verify("receipt!", signature));
+    auto reopened = StoreKey::open(file);
+    ASSERT_TRUE(reopened.ok() && reopened.value());
+    EXPECT_EQ(reopened.value()->publicKey(), made.value().publicKey());
+    EXPECT_TRUE(reopened.value()->verify("receipt", signature));
+    EXPECT_FALSE(reopened.value()->verify("receipt!", signature));
     writeBytes(file, "not a key");
-    EXPECT_FALSE(StoreKey::openOrCreate(file).ok());
+    EXPECT_FALSE(StoreKey::open(file).ok());
 }
 
 // A host that dies, like a killed app, at the moment the app asks it to consume.

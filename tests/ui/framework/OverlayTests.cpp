@@ -1,5 +1,6 @@
 #include "engine/core/Node.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/KeyInput.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiNode.h"
 #include "tests/ui/framework/WindowScene.h"
@@ -50,25 +51,45 @@ TEST_F(OverlayTest, TheAlertShowsItsMessageInTheFormAsked) {
         EXPECT_EQ(alert()->content->text(), c.message);
         EXPECT_EQ(buttonsShown(), c.buttons);
         EXPECT_TRUE(log.contains(LogLevel::Info, c.logged));
+        EXPECT_EQ(openCount<UIAlert>(), 1u);
+        EXPECT_EQ(alert()->node()->parent(), UIRoot::m_TopCanvas.get());
+        alert()->cancel();
+        step();
     }
-    EXPECT_EQ(openCount<UIAlert>(), 1u);
-    EXPECT_EQ(alert()->node()->parent(), UIRoot::m_TopCanvas.get());
     EXPECT_EQ(log.count(LogLevel::Error), 0) << "the template loads cleanly";
 }
 
-TEST_F(OverlayTest, ASecondAlertReplacesTheFirstAndOnlyItsActionRuns) {
+// Nothing shown replaces a message or its action: each waits its turn, in
+// the order shown, and is answered on its own.
+TEST_F(OverlayTest, AlertsShownWhileOneIsOpenWaitTheirTurnEachWithItsAction) {
     std::vector<std::string> actions;
-    UIAlert::ShowAlert("first", true, [&] { actions.push_back("first"); });
+    const auto recording = [&](std::string name) { return [&actions, name] { actions.push_back(name); }; };
+    UIAlert::ShowAlert("first", true, recording("first"));
     step();
-    UIAlert::ShowAlert("second", false, [&] { actions.push_back("second"); });
+    UIAlert::ShowAlert("second", false, recording("second"));
+    UIAlert::ShowAlert("third", true, recording("third"));
+    UIAlert::ShowAlert("Please unlock the previous chapters first");
+    UIAlert::ShowAlert("Please unlock the previous chapters first");
     EXPECT_EQ(openCount<UIAlert>(), 1u);
-    EXPECT_EQ(alert()->content->text(), "second");
-    EXPECT_EQ(buttonsShown(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(UIAlert::waitingCount(), 3u) << "a message without an action is not queued twice";
+    EXPECT_EQ(alert()->content->text(), "first");
 
     settle();
+    tap(alert()->btn_ok_small.get());
+    EXPECT_EQ(alert()->content->text(), "second");
+    EXPECT_EQ(buttonsShown(), (std::vector<bool>{true, false, false}));
+    settle();
     tap(alert()->btn_ok.get());
-    EXPECT_EQ(actions, std::vector<std::string>{"second"});
+    ASSERT_EQ(alert()->content->text(), "third");
+    settle();
+    tap(alert()->btn_cancel.get());
+    EXPECT_EQ(alert()->content->text(), "Please unlock the previous chapters first");
+    alert()->OnKey(KeyPress{Key::Back});
+    step();
+
+    EXPECT_EQ(actions, (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(UIAlert::waitingCount(), 0u);
 }
 
 TEST_F(OverlayTest, TheTwoButtonFormConfirmsOrCancels) {

@@ -9,6 +9,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/framework/EvtDispatcher.h"
+#include "ui/framework/UIAlert.h"
 #include "ui/framework/UIManager.h"
 #include "ui/framework/UIPrefabDic.h"
 #include "ui/framework/UIRoot.h"
@@ -34,6 +35,7 @@ protected:
         UIManager::s_lisWindows.clear();
         UIManager::s_lisCacheWindows.clear();
         WaitManager::haveWait = false;
+        UIAlert::clearWaiting();
         EvtDispatcher::m_GeneralEvtDispatcherLite = EvtDispatcherLite{};
         UIPrefabDic::Init();
         UIRoot::Init();
