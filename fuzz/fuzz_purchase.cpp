@@ -6,6 +6,7 @@
 // consumed. The record as it came, unsigned, credits nothing. A failure
 // shows its text in an alert.
 #include "core/IGlobal.h"
+#include "economy/Base64.h"
 #include "economy/LocalSaveManager.h"
 #include "economy/UserData.h"
 #include "engine/core/Engine.h"
@@ -17,7 +18,6 @@
 #include "platform/Native.h"
 #include "platform/NativeReceiver.h"
 #include "platform/NativeSender.h"
-#include "economy/Base64.h"
 #include "platform/PayManager.h"
 #include "ui/framework/UIAlert.h"
 #include "ui/framework/UIManager.h"
@@ -42,27 +42,6 @@ public:
     }
     std::vector<std::string> consumed;
 };
-
-Engine& scene(ConsumingHost& host) {
-    static Engine* engine = [&host] {
-        Resources::setRoots({VELNOR_FUZZ_ASSETS});
-        Screen::setSize(540, 960);
-        auto* made = new Engine;
-        HostActivity::setCurrentActivity(&host);
-        UIPrefabDic::Init();
-        UIRoot::Init();
-        NativeReceiver::Init();
-        NativeSender::Init();
-        Native::Init();
-        IGlobal::uuid = "fuzz";
-        PayManager::storePublicKey = publicKey();
-        PayManager::LoadPurchaseConfig();
-        if (PayManager::shopItemList.empty())
-            std::abort();
-        return made;
-    }();
-    return *engine;
-}
 
 EVP_PKEY* storeKey() {
     static EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
@@ -90,6 +69,27 @@ std::string signedRecord(const std::string& record, const PayManager::PurchaseRe
                        reinterpret_cast<const unsigned char*>(read.receipt.data()), read.receipt.size()) != 1)
         std::abort();
     return record.substr(0, second + separator.size()) + Base64::encode(signature) + record.substr(third);
+}
+
+Engine& scene(ConsumingHost& host) {
+    static Engine* engine = [&host] {
+        Resources::setRoots({VELNOR_FUZZ_ASSETS});
+        Screen::setSize(540, 960);
+        auto* made = new Engine;
+        HostActivity::setCurrentActivity(&host);
+        UIPrefabDic::Init();
+        UIRoot::Init();
+        NativeReceiver::Init();
+        NativeSender::Init();
+        Native::Init();
+        IGlobal::uuid = "fuzz";
+        PayManager::storePublicKey = publicKey();
+        PayManager::LoadPurchaseConfig();
+        if (PayManager::shopItemList.empty())
+            std::abort();
+        return made;
+    }();
+    return *engine;
 }
 
 void closeAlerts(Engine& engine) {

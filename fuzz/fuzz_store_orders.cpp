@@ -2,7 +2,7 @@
 // holds: a purchase made on top of them is reported once, with a record the
 // app reads back to the same order; only orders the store signed are
 // reported again; each reported order is gone once consumed, also after a
-// restart.
+// restart. Orders whose key is gone are kept aside, and nothing is sold.
 #include "fuzz/FuzzSupport.h"
 #include "platform/PayManager.h"
 #include "platform/host/HostState.h"
@@ -66,9 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!record || record->orderNumber != kOrder || record->productId != kProduct ||
             state.value().orders().size() != storedBefore + 1)
             std::abort();
-    } else if (bought.sent.size() != 1 ||
-               bought.sent[0] !=
-                   std::pair<std::string, std::string>{"GooglePayFailed", SandboxStore::itemAlreadyOwned})
+    } else if (bought.sent.size() != 1 || bought.sent[0].first != "GooglePayFailed" ||
+               (bought.sent[0].second != SandboxStore::itemAlreadyOwned &&
+                // Orders kept without their key: it is never made anew, and nothing is sold.
+                !(storedBefore > 0 && bought.sent[0].second == SandboxStore::billingUnavailable)))
         std::abort();
 
     // The orders left, as a start of the hall asks for them.
