@@ -17,8 +17,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <utility>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace {
 
@@ -137,8 +137,8 @@ std::optional<PayManager::VerifiedPurchase> PayManager::verifyRecord(std::string
     }
     const auto refuse = [&](std::string_view why) -> std::optional<VerifiedPurchase> {
         Debug::LogError("PayManager: the purchase record of order " + record->orderNumber + " " +
-                        std::string(why) + "; refused (receipt " + StoreSignature::fingerprint(record->receipt) +
-                        ")");
+                        std::string(why) + "; refused (receipt " +
+                        StoreSignature::fingerprint(record->receipt) + ")");
         return std::nullopt;
     };
     if (!StoreSignature::verify(storePublicKey, record->receipt, record->signature))
@@ -196,13 +196,15 @@ void PayManager::resultArrived(const std::string& purchaseData) {
     // The order awaits its alert for as long as the alert holds its action:
     // until it is confirmed, or dropped with the alert.
     s_awaitingConfirmation.push_back(order);
-    const auto awaiting = std::shared_ptr<const std::string>(new std::string(order), [](const std::string* o) {
-        std::erase(s_awaitingConfirmation, *o);
-        delete o;
-    });
+    const auto awaiting =
+        std::shared_ptr<const std::string>(new std::string(order), [](const std::string* o) {
+            std::erase(s_awaitingConfirmation, *o);
+            delete o;
+        });
     // The record is handed over only when the user confirms its own alert, to
     // whoever receives results then.
-    UIAlert::ShowAlert("Purchase successfully!", false, [purchaseData, awaiting] { confirmed(purchaseData); });
+    UIAlert::ShowAlert("Purchase successfully!", false,
+                       [purchaseData, awaiting] { confirmed(purchaseData); });
 }
 
 void PayManager::confirmed(const std::string& purchaseData) {
@@ -245,7 +247,8 @@ PayManager::Credit PayManager::creditRecord(const std::string& purchaseData) {
     }
     // The report carries the balances from before the purchase, and goes out
     // only once the credit is on disk.
-    const AttributionParameters report = AppflyerManager::buyTicketParameters(item->itemAmount, item->priceStr);
+    const AttributionParameters report =
+        AppflyerManager::buyTicketParameters(item->itemAmount, item->priceStr);
     MoneyChange credit(MoneyChange::Tell::No);
     const bool added = UserData::addRechargeForOrder(item->itemAmount, verified->orderNumber);
     if (!credit.commit()) {
@@ -263,7 +266,8 @@ PayManager::Credit PayManager::creditRecord(const std::string& purchaseData) {
 }
 
 void PayManager::waitForDisk(const std::string& purchaseData) {
-    Debug::LogError("PayManager: the credit of a purchase could not be saved; the order stays with the store");
+    Debug::LogError(
+        "PayManager: the credit of a purchase could not be saved; the order stays with the store");
     UIAlert::ShowAlert(std::string(notSavedMessage));
     if (contains(s_waitingForDisk, purchaseData))
         return;

@@ -18,9 +18,11 @@ bool verify(std::string_view publicKey, std::string_view receipt, std::string_vi
                                     reinterpret_cast<const unsigned char*>(key->data()), key->size()),
         EVP_PKEY_free);
     const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    return pkey && context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, pkey.get()) == 1 &&
-           EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size(),
-                            reinterpret_cast<const unsigned char*>(receipt.data()), receipt.size()) == 1;
+    return pkey && context &&
+           EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, pkey.get()) == 1 &&
+           EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(bytes->data()),
+                            bytes->size(), reinterpret_cast<const unsigned char*>(receipt.data()),
+                            receipt.size()) == 1;
 }
 
 std::string fingerprint(std::string_view secret) {

@@ -119,7 +119,8 @@ void UIShop::payResult(int result, const std::string& msg) {
     const std::optional<PayManager::PurchaseRecord> record = PayManager::readPurchaseRecord(msg);
     // A re-delivered order that no row of this shop started flies from the
     // shop's centre.
-    Node* from = currentItemOnUI && record && record->orderNumber == m_rowOrder ? currentItemOnUI.get() : node();
+    Node* from =
+        currentItemOnUI && record && record->orderNumber == m_rowOrder ? currentItemOnUI.get() : node();
     currentItemOnUI = nullptr;
     const int64_t before = UserData::getTicket();
     // Only a purchase credited now, and on disk, is rewarded, one at a time;
@@ -138,7 +139,9 @@ void UIShop::flyItemAfterBuy(int32_t addValue, Node* fromObj) {
     WindowParts::setText(numberTarget, std::to_string(from));
     // Everything after this point holds only references that notice the
     // shop's end, so the reward finishes without it.
-    auto countUp = [target = numberTarget, from, to, done = endOfReward()] { countTo(target, from, to, done); };
+    auto countUp = [target = numberTarget, from, to, done = endOfReward()] {
+        countTo(target, from, to, done);
+    };
     Node* layer = UIRoot::m_EffectCanvas.get();
     if (!layer) {
         Debug::LogError("UIShop: the UI root has no effect layer; the reward has no icons");

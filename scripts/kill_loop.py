@@ -9,7 +9,12 @@ and kills it at a random moment. A purchase round buys a pack in the shop from
 a store that says yes at once (`--store buy`, played as fast as the app runs)
 and is killed at a random moment of it, or, in the other purchase round, right
 when the app logs the credit, so that the kill falls into the save of the
-credit or between it and the store's consume. After each kill:
+credit or between it and the store's consume. Every third such round the
+preference store refuses writes (a folder stands where it writes its next
+version, as a full or read-only storage refuses them, for any user): the kill
+comes right when the app logs that the credit could not be saved, and the next
+start, on storage that takes writes again, must credit the order. After each
+kill:
 
   - the save is readable, and is the last document the app logged as written,
     or the one before it when the kill came while that one was being written;
@@ -21,8 +26,12 @@ credit or between it and the store's consume. After each kill:
   - an order the store still holds is offered again when the hall opens
     ("QueryOrder"): a short run confirms it, and afterwards the store holds no
     order, every order the store ever sold is credited exactly once (in
-    "creditedOrders" and in the balance), whether the kill came before its
-    credit, between credit and consume, or after both.
+    "creditedOrders", which keeps the newest 100, and in the balance, checked
+    against every order this loop has seen credited), whether the kill came
+    before its credit, between credit and consume, after both, or while the
+    storage refused the credit;
+  - while the storage refuses writes, the save on disk stays as it was and an
+    order sold then stays with the store.
 
     scripts/kill_loop.py VELNOR VELNOR_TOOL WORK_DIR [--kills N] [--seed S]
 """
@@ -49,6 +58,8 @@ PACKS = {"velnor.tickets.20": 20, "velnor.tickets.70": 70, "velnor.tickets.150":
          "velnor.tickets.330": 330}
 SHOP_ROWS = ("item1", "item2", "item3", "item4")
 CREDIT_LINE = "可以开分,增加票"
+NOT_SAVED_LINE = "PayManager: the credit of a purchase could not be saved"
+REFUSE_EVERY = 3  # kill-on-credit rounds, one of which has the storage refusing writes
 PURCHASE_GAP = 1.25  # wall seconds between the starts of two purchase rounds
 FAST_PURCHASE = 0.15  # wall seconds a purchase session takes at full speed, about
 SOLD = re.compile(r"谷歌充值成功purchaseData=[^\n]*_###_([^\n]*?)_###_([^\n_]*)$", re.M)
@@ -64,8 +75,20 @@ def purchase_session(number):
             "7.8 quit\n")
 
 
-# The hall's query offers the order left with the store again; its success alert hands it on.
-RECOVERY_SESSION = f"{OPEN_AT} tapnode UIAlert/Panel/Buttons/btn_ok\n{OPEN_AT + 0.6} quit\n"
+def recovery_session(alerts):
+    """The hall's query offers the orders left with the store again: its notice, then a success alert for
+    each order not yet credited, each confirmed in turn."""
+    taps = "".join(f"{OPEN_AT + 0.4 * i:.1f} tapnode UIAlert/Panel/Buttons/btn_ok\n" for i in range(alerts))
+    return taps + f"{OPEN_AT + 0.4 * alerts + 0.2:.1f} quit\n"
+
+
+def refuse_writes(data, refuse):
+    """A folder where the preference store writes its next version makes every write fail."""
+    planted = os.path.join(data, "preferences.json.tmp")
+    if refuse:
+        os.makedirs(os.path.join(planted, "full"), exist_ok=True)
+    else:
+        shutil.rmtree(planted, ignore_errors=True)
 
 
 def reading_session(reading):
@@ -105,14 +128,14 @@ def log_since(data, start):
     return (older + current).decode("utf-8", "replace")
 
 
-def kill_on_credit(process, data, start, rng, deadline):
-    """Waits for the app to log a credit, then lets it run for up to a few milliseconds more."""
+def kill_on_line(process, data, start, rng, deadline, line):
+    """Waits for the app to log the line, then lets it run for up to a few milliseconds more."""
     seen = b""
     with open(os.path.join(data, "velnor.log"), "rb") as log:
         log.seek(start)
         while time.time() < deadline and process.poll() is None:
-            seen = seen[-64:] + log.read()
-            if CREDIT_LINE.encode() in seen:
+            seen = seen[-96:] + log.read()
+            if line.encode() in seen:
                 time.sleep(rng.uniform(0.0, 0.006))
                 return
             time.sleep(0.0005)
@@ -143,10 +166,11 @@ def main():
     show = lambda: subprocess.run([tool, "save", "show", "--data-dir", data], capture_output=True, text=True)
     stored = json.loads(show().stdout)
 
-    problems, uuid, kills, restarts, torn_writes, stale, moved = [], None, 0, 0, 0, 0, 0
+    problems, uuid, kills, restarts, torn_writes, stale, moved, refused_rounds = [], None, 0, 0, 0, 0, 0, 0
     sold = {}  # order number -> product
+    ever_credited = set()  # every order seen in "creditedOrders", which keeps only the newest
     killed_in = {"before the sale": 0, "after the sale, before the credit": 0, "between credit and consume": 0,
-                 "after credit and consume": 0}
+                 "after credit and consume": 0, "while the storage refused the credit": 0}
     log_file = os.path.join(data, "velnor.log")
 
     def start(script_text, store, realtime):
@@ -167,6 +191,8 @@ def main():
         # One reading round to two purchase rounds: a purchase plays in a fraction of a second.
         kind = round_number % 3
         buying = kind != 0
+        refusing = kind == 2 and (round_number // 3) % REFUSE_EVERY == 1
+        refuse_writes(data, refusing)
         log_start = os.path.getsize(log_file) if os.path.exists(log_file) else 0
         if buying:
             # An order number holds the second it was made in, rounded: two purchases in one
@@ -185,11 +211,13 @@ def main():
         elif kind == 1:
             time.sleep(rng.uniform(0.0, FAST_PURCHASE))
         else:
-            kill_on_credit(process, data, log_start, rng, started + 10.0)
+            kill_on_line(process, data, log_start, rng, started + 10.0, NOT_SAVED_LINE if refusing else CREDIT_LINE)
         killed_at = time.time()
         kills += process.poll() is None
         process.send_signal(signal.SIGKILL)
         process.wait()
+        refuse_writes(data, False)
+        refused_rounds += refusing
 
         def problem(text):
             problems.append(f"round {round_number + 1}: {text}")
@@ -220,12 +248,15 @@ def main():
         text = log_since(data, log_start)
         note_log(text)
         saves, positions = logged(text)
-        candidates = [document for _, document in saves[-2:]] or [stored]
+        # Nothing the app wrote while the storage refused reached the disk.
+        candidates = [stored] if refusing else [document for _, document in saves[-2:]] or [stored]
         if len(saves) == 1:
             candidates.append(stored)
-        if now not in candidates:
+        if refusing and now != stored:
+            problem("the save changed while the storage refused writes")
+        elif now not in candidates:
             problem("the save is neither the last document written nor the one before it")
-        elif saves and now != saves[-1][1]:
+        elif saves and now != saves[-1][1] and not refusing:
             torn_writes += 1
         opened = started + OPEN_AT
         if not buying and killed_at - opened > POSITION_PERIOD + SLACK:
@@ -245,13 +276,17 @@ def main():
             credited_now = user.get("creditedOrders", [])
             sold_now = SOLD.findall(text)
             moment = ("between credit and consume" if any(o in credited_now for o in left) else
+                      "while the storage refused the credit" if refusing and NOT_SAVED_LINE in text else
                       "after the sale, before the credit" if left else
                       "after credit and consume" if sold_now else "before the sale")
             killed_in[moment] += 1
+            if refusing and any(order not in left for order, _ in sold_now):
+                problem("an order sold while the storage refused writes was consumed")
         if left:
-            # The next start offers the order again; a short run confirms it.
+            # The next start offers the orders again; a short run confirms each one not yet credited.
             recovery_start = os.path.getsize(log_file)
-            recovery = start(RECOVERY_SESSION, "buy", realtime=False)
+            waiting = sum(order not in user.get("creditedOrders", []) for order in left)
+            recovery = start(recovery_session(1 + waiting), "buy", realtime=False)
             restarts += 1
             if recovery.wait(timeout=30) != 0:
                 problem(f"the run that confirms the order left ({left}) ended with {recovery.returncode}")
@@ -268,17 +303,19 @@ def main():
         credited = user.get("creditedOrders", [])
         if len(set(credited)) != len(credited):
             problem(f"an order is credited twice: {credited}")
-        lost = sorted(set(sold) - set(credited))
+        ever_credited.update(credited)
+        lost = sorted(set(sold) - ever_credited)
         if lost:
             problem(f"orders sold and never credited: {lost}")
         unknown = [order for order in credited if order not in sold]
-        expected = start_balance + sum(PACKS.get(sold.get(order), 0) for order in credited)
+        expected = start_balance + sum(PACKS.get(sold.get(order), 0) for order in ever_credited)
         if unknown or user.get("recharge") != expected:
-            problem(f"bought {user.get('recharge')}, expected {expected} for {credited}")
+            problem(f"bought {user.get('recharge')}, expected {expected} for {len(ever_credited)} orders "
+                    f"credited, {unknown} never sold")
 
     print(f"kill loop: {kills} kills in {round_number + 1} rounds, {restarts} starts on one data folder, {torn_writes} kills during a save "
           f"write (the previous save stood), {moved} rounds that moved the stored position, {stale} stale "
-          f"positions; {len(sold)} purchases, kills during a purchase " +
+          f"positions; {refused_rounds} rounds on storage refusing writes; {len(sold)} purchases, kills during a purchase " +
           ", ".join(f"{count} {moment}" for moment, count in killed_in.items()) +
           f"; {len(problems)} problems")
     for text in problems:

@@ -11,7 +11,11 @@ chapter by chapter through the unlock dialog from the chapter list. Between
 readings it idles in the hall, and every few readings buys a pack in the shop
 on the sandbox store. The store answers through its sheet (bought and
 cancelled in turn) in the first run, with a failure in the second and with a
-purchase at once in the third (`--store`, chosen per run). Afterwards:
+purchase at once in the third (`--store`, chosen per run). Then one more run
+on storage that refuses writes (a folder stands where the preference store
+writes its next version, as a full or read-only storage refuses them, for
+any user) buys two packs and passes a midnight, and the next start, on storage
+that takes writes again, confirms the orders the store offers again. Afterwards:
 
   - the balance is bought plus granted minus spent, and the hall shows it;
     bought is the starting balance plus the packs bought, nothing for those
@@ -22,6 +26,9 @@ purchase at once in the third (`--store`, chosen per run). Afterwards:
     dialog unlocked exactly the chapters it was asked to;
   - every order bought was credited once ("creditedOrders" holds each once,
     one credit logged per purchase) and consumed (the host state holds none);
+  - the run on refusing storage left the save on disk as it was and its
+    orders with the store; its packs and its midnight's grant count once the
+    storage takes writes again;
   - read lists hold no chapter twice and no locked one;
   - the stored save is the document as the app last left it in memory;
   - in each run, resident memory at the end (with the first book open again)
@@ -148,6 +155,40 @@ def segment_script(mode, tally):
     return "\n".join(lines) + "\n", t
 
 
+REFUSED_PACKS = (0, 1)  # the shop rows bought on refusing storage
+
+
+def refusing_script(tally):
+    """Five minutes before a midnight to five after, on storage that refuses writes: two packs bought (each
+    success confirmed, then the word that its tickets could not be saved), then the hall across the
+    midnight, whose grant cannot be saved either."""
+    lines, t = [], 3.5
+    for row in REFUSED_PACKS:
+        for command, step in (("tapnode UIHall/TopBar/btn_money", 0.8), (f"tapnode UIShop/Sheet/Packs/item{row + 1}", 0.6),
+                              ("tapnode UIAlert/Panel/Buttons/btn_ok", 0.5), ("tapnode UIAlert/Panel/Buttons/btn_ok", 0.5),
+                              ("tapnode UIShop/Sheet/Header/btn_close", 0.8)):
+            lines.append(f"{t:.2f} {command}")
+            t += step
+        tally.bought.append(PACKS[row])
+    lines += ["600.0 quit"]
+    tally.actions += len(lines)
+    return "\n".join(lines) + "\n"
+
+
+def recovered_script(orders):
+    """The next start on storage that takes writes: the store's notice and a success alert per order left."""
+    lines = [f"{3.5 + 0.4 * i:.1f} tapnode UIAlert/Panel/Buttons/btn_ok" for i in range(1 + orders)]
+    return "\n".join(lines + [f"{4.0 + 0.4 * orders:.1f} tree hall-recovered.json", f"{4.2 + 0.4 * orders:.1f} quit"]) + "\n"
+
+
+def refuse_writes(data, refuse):
+    planted = os.path.join(data, "preferences.json.tmp")
+    if refuse:
+        os.makedirs(os.path.join(planted, "full"), exist_ok=True)
+    else:
+        shutil.rmtree(planted, ignore_errors=True)
+
+
 def run(cmd, **kw):
     return subprocess.run(cmd, check=True, capture_output=True, text=True, **kw)
 
@@ -232,15 +273,48 @@ def main():
             measured[name] = int(open(path).read()) if os.path.exists(path) else None
         memory.append(measured)
 
-    saved = json.loads(run([args.tool, "save", "show", "--data-dir", data], env=env).stdout)
+    # A run on storage that refuses writes, from five minutes before the next midnight, then the next start.
+    show = lambda: json.loads(run([args.tool, "save", "show", "--data-dir", data], env=env).stdout)
+    before_refusal = show()
+    midnight = calendar.timegm((2030, 3, 2, 0, 0, 0)) + args.days * 86400
+    left = []
+    for name, script, clock, refuse in (("refusing", refusing_script(tally), midnight - 300, True),
+                                        ("recovered", None, midnight + 600, False)):
+        if script is None:
+            script = recovered_script(len(left))
+        script_file = os.path.join(work, f"soak-{name}.txt")
+        open(script_file, "w").write(script)
+        refuse_writes(data, refuse)
+        log_start = os.path.getsize(log_file)
+        started = time.monotonic()
+        result = subprocess.run(
+            [args.velnor, "--headless", "--window", args.window, "--data-dir", data, "--input", script_file,
+             "--test-clock", str(clock), "--ntp-server", "127.0.0.1", "--store", "buy", "--verbose"],
+            cwd=work, env=env, capture_output=True, text=True)
+        wall += time.monotonic() - started
+        refuse_writes(data, False)
+        log += log_since(data, log_start)
+        if result.returncode != 0:
+            problems.append(f"the {name} run: velnor exited with {result.returncode}: {result.stderr[-400:]}")
+            break
+        if refuse:
+            left = json.load(open(os.path.join(data, "host-state.json"))).get("orders", [])
+            if show() != before_refusal:
+                problems.append("the save changed on storage that refused writes")
+            if len(left) != len(REFUSED_PACKS):
+                problems.append(f"{len(left)} orders left with the store after the run on refusing storage, "
+                                f"{len(REFUSED_PACKS)} bought")
+    days = args.days + 1
+
+    saved = show()
     user = saved.get("userData", {})
     bought, granted, spent = user.get("recharge", 0), user.get("takeFreeTicket", 0), user.get("consumeTicket", 0)
     balance = bought + granted - spent
     if bought != BOUGHT + sum(tally.bought):
         problems.append(f"bought {bought}, expected {BOUGHT} + {sum(tally.bought)} from the shop")
-    if granted != FREE_PER_DAY * args.days:
-        problems.append(f"granted {granted}, expected {FREE_PER_DAY * args.days} for {args.days} midnights")
-    shown = hall_balance(os.path.join(work, "hall-end.json")) if not problems else None
+    if granted != FREE_PER_DAY * days:
+        problems.append(f"granted {granted}, expected {FREE_PER_DAY * days} for {days} midnights")
+    shown = hall_balance(os.path.join(work, "hall-recovered.json")) if not problems else None
     if shown != balance:
         problems.append(f"the hall shows {shown} tickets, the save holds {balance}")
     unlocked = 0
@@ -272,7 +346,8 @@ def main():
 
     mib = lambda name: max((m[name] or 0) for m in memory) / 1048576 if memory else 0
     print(f"soak: {tally.actions} actions, {tally.readings} readings, {game_seconds / 3600:.1f} h of game time, "
-          f"{args.days} midnights in {len(memory)} runs, {wall:.1f} s of wall time; memory at most "
+          f"{days} midnights in {len(memory) + 2} runs (one on storage refusing writes), {wall:.1f} s of wall "
+          f"time; memory at most "
           f"{mib('first'):.1f} MiB after a run's first book opened, {mib('end'):.1f} MiB at a run's end; "
           f"purchases: {len(tally.bought)} bought, {tally.cancelled} cancelled, {tally.failed} failed; "
           f"{tally.dialog_unlocks} unlocks by the dialog; bought {bought} + granted {granted} - spent {spent} "

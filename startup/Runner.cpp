@@ -5,6 +5,7 @@
 #include "core/IGlobal.h"
 #include "core/MyEvent.h"
 #include "economy/LocalSaveManager.h"
+#include "economy/MoneyChange.h"
 #include "economy/ThemeManager.h"
 #include "economy/TimeTaskManager.h"
 #include "economy/UserData.h"
@@ -17,6 +18,7 @@
 #include "platform/NativeSender.h"
 #include "platform/PayManager.h"
 #include "screens/UIStart.h"
+#include "ui/framework/UIAlert.h"
 #include "ui/framework/UIManager.h"
 #include "ui/framework/UIPrefabDic.h"
 #include "ui/framework/UIRoot.h"
@@ -64,6 +66,10 @@ void Runner::Start() {
     std::setlocale(LC_ALL, "C");
     std::locale::global(std::locale::classic());
     Time::setTargetFrameRate(30);
+    MoneyChange::onRefused = [] {
+        UIAlert::ShowAlert("Your tickets and unlocks could not be saved on this phone, so they stay as they "
+                           "were. Free some storage space and try again.");
+    };
     NativeReceiver::Init();
     NativeSender::Init();
     NativeSender::NativeGetDeviceInfo();

@@ -5,8 +5,8 @@
 #include "engine/device/Clock.h"
 
 #include <algorithm>
-#include <fmt/format.h>
 #include <array>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <openssl/rand.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/MessageRouter.h"
 #include "economy/Base64.h"
+#include "engine/core/MessageRouter.h"
 #include "engine/device/HostActivity.h"
 
 #include <functional>
@@ -87,8 +87,8 @@ inline std::string storeReceipt(const std::string& order, const std::string& pro
 }
 
 // The pieces of a record joined as the host sends them with "GooglePayResult".
-inline std::string joinRecord(const std::string& receipt, const std::string& signature, const std::string& order,
-                              const std::string& product) {
+inline std::string joinRecord(const std::string& receipt, const std::string& signature,
+                              const std::string& order, const std::string& product) {
     return "host_###_" + receipt + "_###_" + signature + "_###_" + order + "_###_" + product;
 }
 

@@ -11,8 +11,8 @@
 #include "tests/platform/PurchaseScene.h"
 
 #include <csignal>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <sys/wait.h>
