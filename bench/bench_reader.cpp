@@ -1,10 +1,11 @@
 // The reader on a long book: a generated book of 1,000 chapters of 5,000
 // characters, written by this program into a temporary asset folder. Opening
 // it from the hall's play button, timed from the tap to the first frame drawn
-// after the reader's set-up, with the resident memory while it is open; and a
+// after the reader's set-up, with the resident memory while it is open; a
 // scrolled frame while reading it (the tracked chapter unchanged), the app's
-// and the layout's work before drawing. Each with a fresh save and with every
-// chapter paid for.
+// and the layout's work before drawing; and a font-size change keeping the
+// place, from the tap to the first frame at the new size. Each with a fresh
+// save and with every chapter paid for.
 #include "core/Book.h"
 #include "core/BookManager.h"
 #include "core/ChapterKit.h"
@@ -113,14 +114,15 @@ public:
     }
 
     void tick() { engine.tick(kFrame); }
-    void tapPlay() {
-        const Node* play = book->coverKitInHall->btn_play.get();
-        const RectTransform* rect = RectTransform::of(play);
-        const Vec2 pixel = Canvas::of(play)->canvasToScreen(rect->worldRect().center());
+    // Presses the node, runs a frame, and releases it: the next tick clicks.
+    void tap(const Node* node) {
+        const RectTransform* rect = RectTransform::of(node);
+        const Vec2 pixel = Canvas::of(node)->canvasToScreen(rect->worldRect().center());
         EventSystem::pointerDown(0, pixel.x, pixel.y);
         tick();
         EventSystem::pointerUp(0, pixel.x, pixel.y);
     }
+    void tapPlay() { tap(book->coverKitInHall->btn_play.get()); }
     UIRead* reader() { return UIManager::GetWindow<UIRead>(); }
     ReadingSession& session() { return *reader()->session().lock(); }
     int trackedId() {
@@ -214,6 +216,45 @@ void BM_ScrollFrameWhileReading(benchmark::State& state) {
     a.closeReader();
 }
 
+// A size change from the bar, the place in the middle of the book: from the
+// release of the tap on a size button to the first frame drawn at the new
+// size, the text laid out again and the line that was at the top put back
+// there. Small and large in turn.
+void BM_SizeChangeKeepingThePlace(benchmark::State& state) {
+    App& a = app();
+    if (!prepareSave(a, state.range(0))) {
+        state.SkipWithError("the save already pays for every chapter");
+        return;
+    }
+    a.tapPlay();
+    for (int i = 0; i < 40; ++i)
+        a.tick();
+    UIRead* reader = a.reader();
+    a.session().moveTo(float(a.session().extent(*a.book->chapters[500]).start) + 1000);
+    a.tick();
+    const ReadingPlace place = a.session().place();
+    bool large = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        a.tap(reader->btn_font.get());
+        a.tick();
+        a.tap(large ? reader->btn_large.get() : reader->btn_small.get());
+        large = !large;
+        state.ResumeTiming();
+        a.tick();
+        benchmark::DoNotOptimize(a.renderer->render(a.engine));
+        state.PauseTiming();
+        if (a.session().place() != place)
+            state.SkipWithError("the place moved");
+        // The bar's slide ends before the next tap.
+        for (int i = 0; i < 10; ++i)
+            a.tick();
+        state.ResumeTiming();
+    }
+    state.counters["place_chapter"] = place.chapterId;
+    a.closeReader();
+}
+
 // The layout of the open reader's rows, every chapter paid for, as the reader
 // lays them out again: each fitter under the content rebuilt. The chapter
 // texts are measured afresh: before each pass they are set to another size
@@ -267,8 +308,10 @@ void BM_LayOutOpenLongBook(benchmark::State& state) {
 
 BENCHMARK(BM_OpenLongBookFromTheHall)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ScrollFrameWhileReading)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SizeChangeKeepingThePlace)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_OpenLongBookFromTheHall)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ScrollFrameWhileReading)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SizeChangeKeepingThePlace)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_LayOutOpenLongBook)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
