@@ -27,6 +27,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "screens/UIRead.h"
 #include "ui/framework/UIManager.h"
@@ -233,24 +234,41 @@ void BM_SizeChangeKeepingThePlace(benchmark::State& state) {
     a.session().moveTo(float(a.session().extent(*a.book->chapters[500]).start) + 1000);
     a.tick();
     const ReadingPlace place = a.session().place();
+    const Text* text = reader->rowOf(*a.book->chapters[500])->content.get();
     bool large = true;
+    int changes = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // Choosing a size slides the bar away; a tap on the text brings it back.
+        if (!reader->bottom_bar->activeSelf()) {
+            a.tap(reader->scroll_view->node());
+            for (int i = 0; i < 10; ++i)
+                a.tick();
+        }
         a.tap(reader->btn_font.get());
         a.tick();
+        const int before = text->fontSize();
         a.tap(large ? reader->btn_large.get() : reader->btn_small.get());
         large = !large;
         state.ResumeTiming();
         a.tick();
         benchmark::DoNotOptimize(a.renderer->render(a.engine));
         state.PauseTiming();
-        if (a.session().place() != place)
-            state.SkipWithError("the place moved");
-        // The bar's slide ends before the next tap.
+        changes += text->fontSize() != before;
+        if (a.session().place() != place) {
+            const ReadingPlace now = a.session().place();
+            state.SkipWithError(("the place moved from " + std::to_string(place.chapterId) + ":" +
+                                 std::to_string(place.character) + " to " + std::to_string(now.chapterId) +
+                                 ":" + std::to_string(now.character))
+                                    .c_str());
+            break;
+        }
         for (int i = 0; i < 10; ++i)
             a.tick();
         state.ResumeTiming();
     }
+    if (changes != int(state.iterations()))
+        state.SkipWithError("a tap did not change the size");
     state.counters["place_chapter"] = place.chapterId;
     a.closeReader();
 }

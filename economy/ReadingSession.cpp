@@ -174,8 +174,12 @@ void ReadingSession::applyMove(VisibleText to, bool fromNothing) {
     }
     const Chapter* candidate = autoUnlockCandidate(to, forwards);
     if (!candidate || canUnlock(*candidate) != UnlockResult::Unlocked) {
+        // A bar sliding changes only the height: the line at the top stays the
+        // place, however far into it the top lies after a relayout.
+        const bool topMoved = fromNothing || to.top != m_visible.top;
         m_visible = to;
-        placeTopAt(to.top);
+        if (topMoved)
+            placeTopAt(to.top);
         track();
         return;
     }

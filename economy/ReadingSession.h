@@ -179,7 +179,7 @@ public:
     Hook<const Chapter&> onAutoUnlocking;
     // A chapter of the book was unlocked, from anywhere.
     Hook<const std::shared_ptr<Chapter>&> onUnlocked;
-    // The reading place moved.
+    // The reading place moved; visibleText() is already where it moved to.
     Hook<const ReadingPlace&> onPlaceChange;
 
     // Per-book keys of the save document.

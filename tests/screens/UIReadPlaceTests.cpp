@@ -59,6 +59,10 @@ TEST_F(UIReadPlaceTest, AFontSizeChangeKeepsTheLineAtTheTop) {
             EXPECT_EQ(session().place(), place);
             EXPECT_LT(distanceFromTop(place), lineHeight(book, 2));
             EXPECT_EQ(tracked(), 2);
+            // The bar sliding away or back changes the text's height, not its top line.
+            tap(reader->scroll_view->node());
+            seconds(0.3);
+            EXPECT_EQ(session().place(), place);
         }
         EXPECT_NEAR(offset(), medium, lineHeight(book, 2)) << "back where it was";
         UIManager::CloseUI<UIRead>();
