@@ -2,6 +2,7 @@
 
 #include "core/Book.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,4 +27,8 @@ public:
                                                         std::string_view file);
 
     static constexpr std::string_view configPath = "config/books";
+    // The categories a book may be filed under. The hall shows whatever a row names; the
+    // catalogue check refuses any other.
+    static constexpr std::array<std::string_view, 6> categoryNames = {"Fantasy", "Mystery", "Romance",
+                                                                      "Drama",   "Sci-Fi",  "Adventure"};
 };

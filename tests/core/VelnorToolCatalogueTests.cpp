@@ -121,6 +121,27 @@ TEST(VelnorToolCatalogueTest, BadFilesAreReportedLineByLine) {
     EXPECT_EQ(check.err, "") << "the loader's own error lines are replaced by the problem lines";
 }
 
+TEST(VelnorToolCatalogueTest, CategoriesOutsideTheAppsListAreReportedWithTheirRowsLine) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "assets/config");
+    // Blank lines and a row the reader skips sit between the rows, so the lines are the file's.
+    writeBytes(folder / "assets/config/books.txt", "[books]\n\n"
+                                                   "1\tOne\tc\td\t1\tf\tFantasy#NotACategory\n"
+                                                   "2\tshort\n\n"
+                                                   "3\tThree\tc\td\t1\tf\tMystery##Sci-Fi\n"
+                                                   "4\tFour\tc\td\t1\tf\tfantasy\n[end]\n");
+    const ToolRun check = runTool({"catalogue", "check", (folder / "assets").string()});
+    EXPECT_EQ(check.status, 1);
+    const std::string known = " is not one of Fantasy, Mystery, Romance, Drama, Sci-Fi, Adventure\n";
+    for (const std::string& problem :
+         {"config/books:3: book 1 \"One\": the category \"NotACategory\"" + known,
+          "config/books:6: book 3 \"Three\": the category \"\"" + known,
+          "config/books:7: book 4 \"Four\": the category \"fantasy\"" + known})
+        EXPECT_NE(check.out.find(problem), std::string::npos) << problem << "\nin:\n" << check.out;
+    for (const char* accepted : {"\"Fantasy\"", "\"Mystery\"", "\"Sci-Fi\""})
+        EXPECT_EQ(check.out.find(accepted), std::string::npos) << accepted << "\nin:\n" << check.out;
+}
+
 void writePicture(const std::filesystem::path& file, int width, int height) {
     std::filesystem::create_directories(file.parent_path());
     const std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4, 0x80);

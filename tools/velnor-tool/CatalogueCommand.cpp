@@ -1,5 +1,6 @@
 #include "core/BookManager.h"
 #include "core/CTools.h"
+#include "core/CatalogueRows.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogCapture.h"
 #include "engine/device/DurableFile.h"
@@ -86,9 +87,15 @@ class Checker {
 public:
     void checkBooks() {
         const auto books = read<Book>(BookManager::readBooks, BookManager::configPath, "[books]");
+        const std::vector<size_t> lines = rowLines(BookManager::configPath, "[books]");
         std::map<int32_t, int> seen;
-        for (const auto& book : books) {
+        for (size_t i = 0; i < books.size(); ++i) {
+            const auto& book = books[i];
             const std::string label = "book " + std::to_string(book->id) + " \"" + book->name + "\"";
+            if (i < lines.size())
+                checkCategories(std::string(BookManager::configPath) + ":" + std::to_string(lines[i]) + ": " +
+                                    label,
+                                *book);
             if (++seen[book->id] == 2)
                 report(std::string(BookManager::configPath) + ": the id " + std::to_string(book->id) +
                        " is used by more than one book");
@@ -162,6 +169,40 @@ private:
     }
 
     void report(std::string problem) { m_problems.push_back(CTools::excerpt(problem, 500)); }
+
+    // The file lines of a catalogue's rows, in the order its reader gives them: the lines between
+    // the marker and "[end]" that are not blank and have every field a row needs, cut as it cuts.
+    static std::vector<size_t> rowLines(std::string_view path, std::string_view marker) {
+        LogCapture capture;
+        const std::optional<std::string> text = Resources::loadText(path);
+        std::vector<size_t> lines;
+        const size_t begin = text ? text->find(marker) : std::string::npos;
+        if (begin == std::string::npos)
+            return lines;
+        const size_t end = std::min(text->find("[end]", begin + marker.size()), text->size());
+        size_t line = size_t(std::count(text->begin(), text->begin() + ptrdiff_t(begin), '\n')) + 1;
+        for (size_t start = begin + marker.size(); start < end; ++line) {
+            const size_t stop = std::min(text->find('\n', start), end);
+            const std::string_view row = std::string_view(*text).substr(start, stop - start);
+            const auto fields = CTools::splitStr(row, "\t", false);
+            if (!CTools::trim(row).empty() && fields && fields->size() >= catalogueFieldCount)
+                lines.push_back(line);
+            start = stop + 1;
+        }
+        return lines;
+    }
+
+    void checkCategories(const std::string& label, const Book& book) {
+        const auto& known = BookManager::categoryNames;
+        for (const std::string& category : book.categoryArr) {
+            if (std::find(known.begin(), known.end(), category) != known.end())
+                continue;
+            std::string names;
+            for (std::string_view name : known)
+                names += (names.empty() ? "" : ", ") + std::string(name);
+            report(label + ": the category \"" + category + "\" is not one of " + names);
+        }
+    }
 
     void checkChapter(const std::string& label, const Book& book, int32_t chapter) {
         const std::string path =
