@@ -15,7 +15,8 @@ constexpr ReaderTheme kWhite{0xFFFFFF,
                              "read_btn_listen2",
                              0x5F6165,
                              0xC70A69,
-                             0xFCE9A4};
+                             0xFCE9A4,
+                             0x6B6E73};
 constexpr ReaderTheme kYellow{0xF9F1DC,
                               0xF9F1DC,
                               0xE8E8E8,
@@ -29,7 +30,8 @@ constexpr ReaderTheme kYellow{0xF9F1DC,
                               "read_btn_listen2",
                               0x5F6165,
                               0xC70A69,
-                              0xF2D27A};
+                              0xF2D27A,
+                              0x68625A};
 constexpr ReaderTheme kBlack{0x15151D,
                              0x20242A,
                              0x000000,
@@ -43,7 +45,8 @@ constexpr ReaderTheme kBlack{0x15151D,
                              "read_btn_listen",
                              0x989996,
                              0xF26AA8,
-                             0x2E4A70};
+                             0x2E4A70,
+                             0x8E9094};
 
 } // namespace
 

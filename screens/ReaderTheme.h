@@ -41,6 +41,8 @@ struct ReaderTheme {
     uint32_t currentSizeLabel;
     // Behind the sentence being read aloud; the text over it keeps at least 4.5:1.
     uint32_t listenHighlight;
+    // The progress line at the foot of the text, 4.5:1 at least against the background.
+    uint32_t footer;
 
     // A theme outside the three is shown as the default, black.
     static const ReaderTheme& of(ThemeColor theme);

@@ -10,6 +10,7 @@
 #include "economy/CToolsUtil.h"
 #include "economy/ChapterAccess.h"
 #include "economy/LocalSaveManager.h"
+#include "economy/ReadingPace.h"
 #include "economy/ThemeManager.h"
 #include "economy/UserData.h"
 #include "engine/core/EventBus.h"
@@ -49,7 +50,8 @@ VELNOR_COMPONENT(UIRead, inherits<UIWindow>(), field("btn_close", &UIRead::btn_c
                  field("chapter_sample", &UIRead::chapter_sample),
                  field("chapter_split_sample", &UIRead::chapter_split_sample),
                  field("chapter_end_sample", &UIRead::chapter_end_sample),
-                 field("bottom_bar", &UIRead::bottom_bar),
+                 field("bottom_bar", &UIRead::bottom_bar), field("title_bar", &UIRead::title_bar),
+                 field("progress_footer", &UIRead::progress_footer),
                  field("btn_choose_chapter", &UIRead::btn_choose_chapter),
                  field("btn_theme", &UIRead::btn_theme), field("btn_font", &UIRead::btn_font),
                  field("font_size_panel", &UIRead::font_size_panel), field("btn_small", &UIRead::btn_small),
@@ -289,6 +291,7 @@ void UIRead::refreshLayout() {
     // at the top back there.
     calcChapterStartPos();
     m_session->keepPlace();
+    updateFooter();
 }
 
 void UIRead::calcChapterStartPos() {
@@ -306,6 +309,7 @@ void UIRead::restore() {
     if (m_session)
         m_session->restore(visibleText().height);
     updateChapterTitle();
+    updateFooter();
 }
 
 VisibleText UIRead::visibleText() const {
@@ -418,6 +422,7 @@ void UIRead::SetThemeColor() {
     if (const ChapterKit* end = m_endRow ? m_endRow->getComponent<ChapterKit>() : nullptr)
         setColor(end->title.get(), theme.text);
     setColor(kit->title.get(), theme.text);
+    setColor(progress_footer.get(), theme.footer);
     setSprite(kit->btn_choose_chapter.get(), theme.chapterSprite);
     setSprite(kit->btn_change_theme.get(), theme.themeSprite);
     setSprite(kit->btn_change_font_size.get(), theme.fontSprite);
@@ -470,6 +475,7 @@ void UIRead::init() {
     hideSecondPanels();
     setBarRest(barHeight, 0);
     setTextBottom(barHeight);
+    setTitleShown(1);
     setShown(bottom_bar, true);
 
     // ShowUI laid the rows out before the window had its size; now that it
@@ -549,9 +555,33 @@ void UIRead::setBarRest(float height, float y) {
     }
 }
 
+// The footer rests on the bar's top edge (on the screen's when the bar is
+// away) and the text ends on the footer, so the footer is never covered.
 void UIRead::setTextBottom(float bottom) {
+    if (RectTransform* footer = RectTransform::of(progress_footer ? progress_footer->node() : nullptr))
+        footer->setAnchoredPosition({footer->anchoredPosition().x, bottom});
     if (RectTransform* view = RectTransform::of(scroll_view ? scroll_view->node() : nullptr))
-        view->setOffsetMin({0, bottom});
+        view->setOffsetMin({0, bottom + footerHeight});
+}
+
+// The title bar slides up out of sight as `shown` goes from 1 to 0, and the
+// text's top edge follows it, up to a margin at the top of the screen; the
+// text moves with the edge, as the bottom bar leaves its own lines in place.
+void UIRead::setTitleShown(float shown) {
+    if (RectTransform* bar = RectTransform::of(title_bar.get()))
+        bar->setAnchoredPosition({bar->anchoredPosition().x, (1 - shown) * titleBarHeight});
+    if (RectTransform* view = RectTransform::of(scroll_view ? scroll_view->node() : nullptr))
+        view->setOffsetMax({0, -(immersiveTopMargin + (titleBarHeight - immersiveTopMargin) * shown)});
+}
+
+void UIRead::updateFooter() {
+    if (!m_session)
+        return;
+    const ReadingProgress now = m_footer.progress(*m_session, ReadingPace::wordsPerMinute());
+    if (now == m_shownProgress)
+        return;
+    m_shownProgress = now;
+    setText(progress_footer, now.text());
 }
 
 void UIRead::OnSecondPanelShow(bool show) {
@@ -574,13 +604,16 @@ void UIRead::SliderAction(float ActTime, Node* go, bool open, std::function<void
     const int to = open ? 0 : -static_cast<int>(barHeight);
     setBarRest(barHeight, static_cast<float>(from));
     setTextBottom(static_cast<float>(from) + barHeight);
+    setTitleShown(static_cast<float>(from) / barHeight + 1);
     m_barValue = from;
+    // The title bar slides with the bottom bar, on the same value.
     m_barSlide = Tweens::to([this] { return m_barValue; },
                             [this, bar = Ref<RectTransform>(bar)](int value) {
                                 m_barValue = value;
                                 if (RectTransform* rect = bar.get())
                                     rect->setAnchoredPosition({rect->anchoredPosition().x, float(value)});
                                 setTextBottom(static_cast<float>(value) + barHeight);
+                                setTitleShown(static_cast<float>(value) / barHeight + 1);
                             },
                             to, ActTime)
                      .setTarget(this)

@@ -6,6 +6,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/tween/Tween.h"
+#include "screens/ReadingFooter.h"
 #include "ui/framework/UIWindow.h"
 
 #include <cstdint>
@@ -42,6 +43,12 @@ class UIRead : public UIWindow, public ReadingView {
 public:
     static constexpr float barHeight = 166;
     static constexpr float barWithPanelHeight = 332;
+    static constexpr float titleBarHeight = 176;
+    // Between the top of the screen and the text while the bars are away.
+    static constexpr float immersiveTopMargin = 48;
+    static constexpr float footerHeight = 64;
+    // A drag or glide down the text by this much with the bars shown hides them.
+    static constexpr float hideBarsAfter = 24;
     static constexpr float slideSeconds = 0.2f;
     static constexpr double savePeriod = 5.0;
 
@@ -60,6 +67,10 @@ public:
     Ref<Node> chapter_split_sample;
     Ref<Node> chapter_end_sample;
     Ref<Node> bottom_bar;
+    // Slides away with the bottom bar.
+    Ref<Node> title_bar;
+    // The progress line at the foot of the text, always shown.
+    Ref<Text> progress_footer;
     Ref<Node> btn_choose_chapter;
     Ref<Node> btn_theme;
     Ref<Node> btn_font;
@@ -159,6 +170,12 @@ private:
     void showBalance();
     void setBarRest(float height, float y);
     void setTextBottom(float bottom);
+    // 1 with the title bar in place, 0 with it out of sight.
+    void setTitleShown(float shown);
+    // Once per change of what it says.
+    void updateFooter();
+    // A drag or glide down the text hides the bars.
+    void hideBarsOnReading();
     void hideSecondPanels();
     void hideListenPanel();
     void closeReader();
@@ -176,4 +193,8 @@ private:
     Ref<Node> m_endRow;
     Tweener m_barSlide;
     int m_barValue = 0;
+    ReadingFooter m_footer;
+    ReadingProgress m_shownProgress;
+    // The top of the visible text at the last scroll, to tell a move down.
+    float m_lastScrollTop = 0;
 };

@@ -43,6 +43,21 @@ void UIRead::OnChapterScroll() {
         return;
     m_session->follow(visibleText());
     noteMove();
+    hideBarsOnReading();
+    updateFooter();
+}
+
+// Only the reader's own drags and glides count, not a move made by code or
+// the text shifted under a sliding title bar.
+void UIRead::hideBarsOnReading() {
+    const float top = visibleText().top;
+    const bool down = top - m_lastScrollTop >= hideBarsAfter;
+    if (down || top < m_lastScrollTop || !inMotion())
+        m_lastScrollTop = top;
+    const bool panelShown = (font_size_panel && font_size_panel->activeSelf()) ||
+                            (theme_color_panel && theme_color_panel->activeSelf());
+    if (down && inMotion() && barShown() && !m_barSlide.isActive() && !panelShown)
+        SliderAction(slideSeconds, bottom_bar.get(), false);
 }
 
 void UIRead::OnChapterAutoUnlock(Toggle* toggle) {
@@ -73,5 +88,6 @@ void UIRead::OnUnlockChapter(const std::shared_ptr<Chapter>& chapter) {
     if (!rowOf(*chapter))
         return;
     showText(*chapter);
+    m_footer.accessChanged();
     refreshLayout();
 }

@@ -183,17 +183,19 @@ TEST_F(UIChapterTest, TheReadingPercentageRunsFromTheChaptersBeginningToItsEnd) 
         openAndSettle(book);
         scrollTo(1000.6f);
         openList();
-        // Below the 176-unit title bar, whatever the bottom bar covers.
-        ASSERT_LE(visibleHeight(), 1920 - 176);
+        // The bars slid away as the list opened: the text runs from a margin at
+        // the top of the screen down to the progress line.
+        ASSERT_LE(visibleHeight(), 1920 - UIRead::immersiveTopMargin - UIRead::footerHeight);
+        const int32_t top = int32_t(session().visibleText().top);
         const int32_t visible = int32_t(visibleHeight());
         Chapter& second = *book->chapters[1];
         for (const Case& c : cases) {
-            session().setExtent(second, {1000 + c.start, visible + c.more});
+            session().setExtent(second, {top + c.start, visible + c.more});
             EXPECT_EQ(list->calcReadPercent(second), c.percent) << c.what;
         }
-        session().setExtent(second, {1000 + visible + 1, 0});
+        session().setExtent(second, {top + visible + 1, 0});
         EXPECT_EQ(list->calcReadPercent(second), 0) << "an empty chapter below the text";
-        session().setExtent(second, {1000 + visible, 0});
+        session().setExtent(second, {top + visible, 0});
         EXPECT_EQ(list->calcReadPercent(second), 100) << "an empty chapter reached";
         UIManager::CloseUI<UIChapter>();
         close();

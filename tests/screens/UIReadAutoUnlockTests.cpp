@@ -80,12 +80,12 @@ TEST_F(UIReadAutoUnlockTest, EveryWayOfMovingUnlocksTheChapterWhoseBeginningEnte
         {"Page Down", [this] { press(Key::PageDown); }, false},
         {"a drag",
          [this] {
-             drag({1740, 1730, 60}, true);
+             drag({1640, 1630, 60}, true);
          },
          true},
         {"a fling",
          [this] {
-             drag({1700, 1650, 1300, 950, 600}, false);
+             drag({1660, 1610, 1260, 910, 560}, false);
          },
          true},
         {"the wheel", [] { EventSystem::wheel(540, 1000, -20); }, true},

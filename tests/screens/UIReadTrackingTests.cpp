@@ -16,12 +16,10 @@ void countSizeChange(int, const Args&) {
     ++s_sizeChanges;
 }
 
-constexpr float kTitleBar = 176;
-constexpr float kBottomBar = 166;
-
 // The tracked chapter is the last one whose beginning has come up into the
 // visible text: the scroll view's area below the title bar and above the
-// bottom bar while it shows, not the canvas or the window.
+// bottom bar while they show (below a margin at the top of the screen while
+// they are away), above the progress line, not the canvas or the window.
 TEST_F(UIReadTrackingTest, AChapterIsTrackedOnceItsBeginningEntersTheVisibleText) {
     struct Case {
         int width;
@@ -43,7 +41,9 @@ TEST_F(UIReadTrackingTest, AChapterIsTrackedOnceItsBeginningEntersTheVisibleText
             seconds(0.3);
             ASSERT_FALSE(reader->bottom_bar->activeSelf());
         }
-        const float visible = c.canvasHeight - kTitleBar - (c.barShown ? kBottomBar : 0);
+        const float visible =
+            c.canvasHeight - UIRead::footerHeight -
+            (c.barShown ? UIRead::titleBarHeight + UIRead::barHeight : UIRead::immersiveTopMargin);
         ASSERT_FLOAT_EQ(visibleHeight(), visible);
         const float third = float(startOf(book, 3));
         ASSERT_GT(third, float(startOf(book, 2)) + c.canvasHeight);
@@ -61,8 +61,8 @@ TEST_F(UIReadTrackingTest, AChapterIsTrackedOnceItsBeginningEntersTheVisibleText
     }
 }
 
-// Showing the bar takes the bottom of the text away; hiding it lets a
-// beginning in.
+// Showing the bars takes the top and the bottom of the text away; hiding them
+// lets a beginning in.
 TEST_F(UIReadTrackingTest, TheBarSlidingIsAChangeOfTheVisibleText) {
     const auto book = makeBook(1, {3000, 3000, 3000});
     openAndSettle(book);
@@ -71,7 +71,8 @@ TEST_F(UIReadTrackingTest, TheBarSlidingIsAChangeOfTheVisibleText) {
     ASSERT_EQ(tracked(), 1);
     tap(reader->scroll_view->node());
     seconds(0.3);
-    EXPECT_FLOAT_EQ(visibleHeight(), shown + kBottomBar);
+    EXPECT_FLOAT_EQ(visibleHeight(),
+                    shown + UIRead::barHeight + UIRead::titleBarHeight - UIRead::immersiveTopMargin);
     EXPECT_EQ(tracked(), 2);
     EXPECT_EQ(reader->chapter_title->text(), "Chapter 2");
 }

@@ -20,7 +20,15 @@ class UIReadViewTest : public UIReadScene {
 protected:
     float barY() const { return RectTransform::of(reader->bottom_bar.get())->anchoredPosition().y; }
     float barHeight() const { return RectTransform::of(reader->bottom_bar.get())->sizeDelta().y; }
-    float textBottom() const { return RectTransform::of(reader->scroll_view->node())->offsetMin().y; }
+    // Where the bottom bar leaves room for the text: the progress line lies
+    // between the two.
+    float textBottom() const {
+        return RectTransform::of(reader->scroll_view->node())->offsetMin().y - UIRead::footerHeight;
+    }
+    float footerY() const { return RectTransform::of(reader->progress_footer->node())->anchoredPosition().y; }
+    // How far the title bar has slid up, and where the text starts below the top.
+    float titleRaised() const { return RectTransform::of(reader->title_bar.get())->anchoredPosition().y; }
+    float textTop() const { return -RectTransform::of(reader->scroll_view->node())->offsetMax().y; }
     void tapText() { tap(reader->scroll_view->node()); }
 
     // Screen pixels at 1080 x 1920 are canvas units, y down.
@@ -45,11 +53,22 @@ TEST_F(UIReadViewTest, ATapOnTheTextSlidesTheBarAndClosesAnOpenPanel) {
     EXPECT_FLOAT_EQ(barHeight(), 332);
     EXPECT_FLOAT_EQ(textBottom(), 332);
 
+    EXPECT_FLOAT_EQ(footerY(), 332) << "the progress line stays above the bar";
+    EXPECT_FLOAT_EQ(titleRaised(), 0);
+    EXPECT_FLOAT_EQ(textTop(), UIRead::titleBarHeight);
+
     tapText();
     EXPECT_FALSE(reader->theme_color_panel->activeSelf());
-    seconds(0.3);
+    seconds(0.1);
+    EXPECT_GT(titleRaised(), 0) << "the title bar slides with the bottom bar";
+    EXPECT_LT(titleRaised(), UIRead::titleBarHeight);
+    seconds(0.2);
     EXPECT_FALSE(reader->bottom_bar->activeSelf());
     EXPECT_FLOAT_EQ(textBottom(), 0);
+    EXPECT_FLOAT_EQ(footerY(), 0);
+    EXPECT_FLOAT_EQ(titleRaised(), UIRead::titleBarHeight);
+    EXPECT_FLOAT_EQ(textTop(), UIRead::immersiveTopMargin);
+    EXPECT_FALSE(reader->progress_footer->text().empty()) << "the progress line stays";
 
     tapText();
     seconds(0.3);
@@ -57,6 +76,8 @@ TEST_F(UIReadViewTest, ATapOnTheTextSlidesTheBarAndClosesAnOpenPanel) {
     EXPECT_FLOAT_EQ(barY(), 0);
     EXPECT_FLOAT_EQ(barHeight(), 166);
     EXPECT_FLOAT_EQ(textBottom(), 166);
+    EXPECT_FLOAT_EQ(titleRaised(), 0);
+    EXPECT_FLOAT_EQ(textTop(), UIRead::titleBarHeight);
 }
 
 // The second tap stops the first slide where it stands and slides from its
@@ -168,7 +189,11 @@ TEST_F(UIReadViewTest, TheTextScrollsByDragWithInertiaByTheWheelAndFromTheUnlock
     EXPECT_GT(released, 500);
     seconds(0.5);
     EXPECT_GT(offset(), released + 100) << "the text glides on after a fling";
-    EXPECT_TRUE(reader->bottom_bar->activeSelf()) << "a drag is no tap";
+    EXPECT_FALSE(reader->bottom_bar->activeSelf()) << "reading on down the text puts the bars away";
+    EXPECT_FLOAT_EQ(RectTransform::of(reader->title_bar.get())->anchoredPosition().y, UIRead::titleBarHeight);
+    dragText(600, 300, 4);
+    seconds(0.5);
+    EXPECT_FALSE(reader->bottom_bar->activeSelf()) << "a drag is no tap: back up, the bars stay away";
 
     seconds(3);
     const float before = offset();
