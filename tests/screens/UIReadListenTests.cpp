@@ -97,6 +97,8 @@ TEST_F(UIReadListen, AtALockedChapterAutoUnlockReadsItOrTheVoiceStopsAtItsBeginn
         SCOPED_TRACE("auto-unlock off");
         LogCapture log;
         const auto book = openAt(3, 10, false);
+        int32_t lastHeard = 0;
+        player().onWord.add([&](const ListenPlayer::Spoken& word) { lastHeard = word.chapterId; });
         ASSERT_TRUE(runUntil([&] { return player().state() == ListenPlayer::State::Stopped; }));
         EXPECT_EQ(player().message(), "Chapter 4 is locked: unlock it, or turn auto-unlock on, to listen on");
         EXPECT_EQ(session().place(), (ReadingPlace{4, 0}));
@@ -105,7 +107,7 @@ TEST_F(UIReadListen, AtALockedChapterAutoUnlockReadsItOrTheVoiceStopsAtItsBeginn
         EXPECT_TRUE(listen().listen_message->node()->activeInHierarchy());
         EXPECT_EQ(listen().listen_message->text(), player().message());
         // Nothing of the locked preview was read.
-        EXPECT_EQ(spokenChapter(), 0);
+        EXPECT_EQ(lastHeard, 3);
     }
 }
 
