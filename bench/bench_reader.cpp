@@ -43,6 +43,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <valgrind/callgrind.h>
 
 namespace {
 
@@ -176,9 +177,12 @@ void BM_OpenLongBookFromTheHall(benchmark::State& state) {
         state.PauseTiming();
         a.tapPlay();
         state.ResumeTiming();
+        // Under callgrind started with --collect-atstart=no, only the opens are counted.
+        CALLGRIND_TOGGLE_COLLECT;
         a.tick();
         a.tick();
         benchmark::DoNotOptimize(a.renderer->render(a.engine));
+        CALLGRIND_TOGGLE_COLLECT;
         state.PauseTiming();
         if (!a.reader() || a.session().rowChapters().size() != size_t(kChapters))
             state.SkipWithError("the reader did not open the book");
@@ -316,9 +320,11 @@ void BM_LayOutOpenLongBook(benchmark::State& state) {
     TextLayout layout;
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
+    CALLGRIND_TOGGLE_COLLECT;
     for (const std::shared_ptr<Chapter>& chapter : a.book->chapters)
         if (chapter->chapterContent)
             layout.layout(*chapter->chapterContent, settings);
+    CALLGRIND_TOGGLE_COLLECT;
     state.counters["bare_measure_ms"] =
         std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     a.closeReader();
