@@ -24,7 +24,16 @@ int32_t CameraBlur::divisor() const {
     return std::max(FastFilter, 1);
 }
 
+CameraBlur::Settings CameraBlur::settings() const {
+    return {Radius, divisor(), Factor, SCShader.get(), Screen::width(), Screen::height()};
+}
+
+bool CameraBlur::reproducible() const {
+    return m_drawnWith == settings();
+}
+
 void CameraBlur::OnRenderImage(const Picture& source, Picture& destination) {
+    m_drawnWith = settings();
     Material& shaderMaterial = material();
     const auto frameTime = static_cast<float>(Time::deltaTime());
     float time = TimeX + frameTime;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 // Blurs the camera's picture: the shader pass runs at 1/FastFilter of the
 // resolution in each direction and the result is scaled up in a plain copy.
@@ -24,7 +25,22 @@ public:
     int32_t divisor() const;
 
     void OnRenderImage(const Picture& source, Picture& destination) override;
+    // The blur follows from the picture, the radius, the divisor, the
+    // darkening and the shader; TimeX only counts frames.
+    bool reproducible() const override;
 
 private:
+    struct Settings {
+        float radius;
+        int32_t divisor;
+        float factor;
+        const Shader* shader;
+        int screenWidth;
+        int screenHeight;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings settings() const;
+
     std::shared_ptr<Material> m_material;
+    std::optional<Settings> m_drawnWith;
 };

@@ -111,13 +111,15 @@ bool resampled(const DrawVertex* v, const Texture* texture) {
 
 } // namespace
 
-void FramePlanner::flatten(const DrawList& list, std::vector<Quad>& out) {
+void FramePlanner::flatten(const DrawList& list, size_t batchCount, std::vector<Quad>& out) {
     out.clear();
     out.reserve(list.quadCount());
     const DrawVertex* vertices = list.vertices().data();
-    for (const DrawBatch& batch : list.batches())
+    for (size_t i = 0; i < batchCount; ++i) {
+        const DrawBatch& batch = list.batches()[i];
         for (uint32_t v = 0; v + 4 <= batch.vertexCount; v += 4)
             out.push_back({vertices + batch.firstVertex + v, batch.texture, batch.clip});
+    }
 }
 
 std::optional<FramePlan> FramePlanner::plan(const DrawList& previous, const DrawList& current,
@@ -127,9 +129,10 @@ std::optional<FramePlan> FramePlanner::plan(const DrawList& previous, const Draw
     for (const DrawBatch& batch : current.batches())
         if (batch.texture && !uploaded(*batch.texture))
             return std::nullopt;
-    flatten(previous, m_old);
-    flatten(current, m_new);
-    if (std::optional<FramePlan> inPlace = planInPlace(previous, current))
+    flatten(previous, previous.batches().size(), m_old);
+    flatten(current, current.batches().size(), m_new);
+    if (std::optional<FramePlan> inPlace =
+            planInPlace(previous, previous.batches().size(), current, current.batches().size()))
         if (std::optional<FramePlan> finished =
                 finish(std::move(*inPlace), current.width(), current.height()))
             return finished;
@@ -140,12 +143,28 @@ std::optional<FramePlan> FramePlanner::plan(const DrawList& previous, const Draw
 
 // The same batches as the kept picture, where only some quads moved or
 // changed colour: a countdown's digits.
-std::optional<FramePlan> FramePlanner::planInPlace(const DrawList& previous, const DrawList& current) const {
+std::optional<FramePlan> FramePlanner::planFirstBatches(const DrawList& previous, size_t previousBatches,
+                                                        const DrawList& current, size_t currentBatches,
+                                                        const TextureCheck& uploaded) {
+    if (previous.width() != current.width() || previous.height() != current.height() ||
+        previousBatches > previous.batches().size() || currentBatches > current.batches().size())
+        return std::nullopt;
+    for (size_t i = 0; i < currentBatches; ++i)
+        if (const Texture* texture = current.batches()[i].texture; texture && !uploaded(*texture))
+            return std::nullopt;
+    flatten(previous, previousBatches, m_old);
+    flatten(current, currentBatches, m_new);
+    std::optional<FramePlan> inPlace = planInPlace(previous, previousBatches, current, currentBatches);
+    return inPlace ? finish(std::move(*inPlace), current.width(), current.height()) : std::nullopt;
+}
+
+std::optional<FramePlan> FramePlanner::planInPlace(const DrawList& previous, size_t previousBatches,
+                                                   const DrawList& current, size_t currentBatches) const {
     const auto& batches = current.batches();
     const auto& before = previous.batches();
-    if (batches.size() != before.size())
+    if (currentBatches != previousBatches)
         return std::nullopt;
-    for (size_t i = 0; i < batches.size(); ++i)
+    for (size_t i = 0; i < currentBatches; ++i)
         if (batches[i].texture != before[i].texture || !(batches[i].clip == before[i].clip) ||
             batches[i].vertexCount != before[i].vertexCount ||
             batches[i].firstVertex != before[i].firstVertex)

@@ -36,6 +36,11 @@ public:
 
     std::optional<FramePlan> plan(const DrawList& previous, const DrawList& current,
                                   const TextureCheck& uploaded);
+    // The same for the first batches of each list only (what lies under a
+    // camera effect), where only quads that changed in place are drawn again.
+    std::optional<FramePlan> planFirstBatches(const DrawList& previous, size_t previousBatches,
+                                              const DrawList& current, size_t currentBatches,
+                                              const TextureCheck& uploaded);
 
 private:
     struct Quad {
@@ -44,8 +49,9 @@ private:
         ClipRect clip;
     };
 
-    static void flatten(const DrawList& list, std::vector<Quad>& out);
-    std::optional<FramePlan> planInPlace(const DrawList& previous, const DrawList& current) const;
+    static void flatten(const DrawList& list, size_t batchCount, std::vector<Quad>& out);
+    std::optional<FramePlan> planInPlace(const DrawList& previous, size_t previousBatches,
+                                         const DrawList& current, size_t currentBatches) const;
     std::optional<FramePlan> planMove(int width, int height);
     // Grows each rectangle over the scaled textures it cuts, merges them, and
     // gives up past half the picture.

@@ -12,6 +12,11 @@ class Picture;
 class ImageEffect : public Component {
 public:
     virtual void OnRenderImage(const Picture& source, Picture& destination) = 0;
+    // Whether, from the same source, the effect would draw what it drew last
+    // time: its picture follows only from the source and from settings that
+    // have not changed since. A renderer may then keep the last picture
+    // instead of running it. False unless the effect says so.
+    virtual bool reproducible() const { return false; }
 };
 
 namespace Graphics {

@@ -278,7 +278,7 @@ bool SdlRenderer::render(const Engine& engine) {
 
 bool SdlRenderer::render(const std::vector<const Canvas*>& canvases) {
     collectEffectSteps();
-    if (m_steps.empty() && !PictureCache::hasQueued() && unchanged(canvases))
+    if ((m_steps.empty() || keptEffectsStand()) && !PictureCache::hasQueued() && unchanged(canvases))
         return false;
     if (!drawFrame(canvases))
         return false;
@@ -288,6 +288,8 @@ bool SdlRenderer::render(const std::vector<const Canvas*>& canvases) {
     m_drawnScreenVersion = Screen::version();
     m_drawnCanvases = canvases;
     m_drawnWithEffects = !m_steps.empty();
+    if (m_steps.empty())
+        m_effectsKept = false;
     m_drawnLeftOutUnstarted = m_leftOutUnstarted;
     m_valid = true;
     m_presentArea = m_pendingPresent ? bounding(m_presentArea, m_changedArea) : m_changedArea;
@@ -312,7 +314,7 @@ void SdlRenderer::collectEffectSteps() {
 // still alive when the UI version is unchanged: dropping one means changing or
 // destroying the graphic that held it, which bumps the version.
 bool SdlRenderer::unchanged(const std::vector<const Canvas*>& canvases) {
-    if (!m_valid || m_drawnWithEffects || m_drawnLeftOutUnstarted ||
+    if (!m_valid || (m_drawnWithEffects && !keptEffectsStand()) || m_drawnLeftOutUnstarted ||
         UiVersion::current() != m_drawnUiVersion || Screen::version() != m_drawnScreenVersion ||
         canvases != m_drawnCanvases)
         return false;
@@ -391,13 +393,19 @@ bool SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
         m_stats.movedArea = plan->moved;
         m_stats.movedBy = plan->dy;
         m_changedArea = bounding(m_stats.redrawnArea, plan->moved);
-        std::swap(m_list, m_previousList);
-        m_previousValid = true;
+        finishFrame();
+        return true;
+    }
+    const ClipRect area{0, 0, m_width, m_height};
+    if (drawOverKeptEffects()) {
+        m_stats.redrawnArea = area;
+        m_stats.redrawnPixels = static_cast<int64_t>(m_width) * m_height;
+        m_changedArea = area;
+        finishFrame();
         return true;
     }
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_RenderClear(m_renderer);
-    const ClipRect area{0, 0, m_width, m_height};
     // Each camera's effects run where its node lies in the draw order; those
     // of cameras outside the canvases (or on nodes not drawn) run at the end.
     // A frame with effects is always drawn whole.
@@ -414,15 +422,68 @@ bool SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
         drawBatches(drawn, cutOf(step), area);
         drawn = cutOf(step);
         runImageEffects(m_steps[step].effects);
+        m_keptCut = cutOf(step);
     }
     drawBatches(drawn, batchCount, area);
     m_stats.redrawnArea = area;
     m_stats.redrawnPixels = static_cast<int64_t>(m_width) * m_height;
     m_changedArea = area;
+    finishFrame();
+    return true;
+}
+
+void SdlRenderer::finishFrame() {
     std::swap(m_list, m_previousList);
     m_previousValid = true;
     if (m_frame % 60 == 0)
         evictUnusedTextures();
+}
+
+// One camera's effects, cutting the draw order, whose pictures the last frame
+// kept: they stand for this frame's as long as what lies under the cut is the
+// same; a few quads changed there are drawn over the kept source and the
+// effects run again on it. Either way the rest of the frame is drawn whole over them.
+bool SdlRenderer::keptEffectsStand() const {
+    if (!m_effectsKept || m_steps.size() != 1 || !m_steps[0].cutNode || m_steps[0].effects != m_keptEffects)
+        return false;
+    return std::all_of(m_keptEffects.begin(), m_keptEffects.end(),
+                       [](const ImageEffect* effect) { return effect->reproducible(); });
+}
+
+bool SdlRenderer::drawOverKeptEffects() {
+    if (!keptEffectsStand() || !m_valid || !m_previousValid || Screen::version() != m_drawnScreenVersion ||
+        m_effectInput.width() != m_width || m_effectInput.height() != m_height)
+        return false;
+    const size_t cut = m_builder.cuts()[0];
+    if (cut == DrawListBuilder::npos)
+        return false;
+    const std::optional<FramePlan> plan =
+        m_planner.planFirstBatches(m_previousList, m_keptCut, m_list, cut, [this](const Texture& texture) {
+            const auto cached = m_textures.find(texture.id());
+            return cached != m_textures.end() && cached->second.version == texture.version();
+        });
+    if (!plan || !plan->moved.empty())
+        return false;
+    if (plan->redraw.empty()) {
+        writeTarget(m_effectOutput);
+    } else {
+        writeTarget(m_effectInput);
+        for (const ClipRect& rect : plan->redraw) {
+            const SDL_Rect area{rect.x, rect.y, rect.width, rect.height};
+            SDL_RenderSetClipRect(m_renderer, &area);
+            SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(m_renderer, &area);
+            SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+            drawBatches(0, cut, rect);
+        }
+        runImageEffects(m_steps[0].effects);
+    }
+    // Textures under the cut are in the kept pictures.
+    for (size_t i = 0; i < cut; ++i)
+        if (const Texture* texture = m_list.batches()[i].texture)
+            textureFor(*texture);
+    drawBatches(cut, m_list.batches().size(), {0, 0, m_width, m_height});
+    m_keptCut = cut;
     return true;
 }
 
@@ -591,12 +652,21 @@ void SdlRenderer::evictUnusedTextures() {
 
 void SdlRenderer::runImageEffects(const std::vector<ImageEffect*>& effects) {
     readTarget(m_effectSource);
+    const bool keep = m_steps.size() == 1 && m_steps[0].cutNode;
+    if (keep)
+        m_effectInput = m_effectSource;
     m_effectDestination.resize(m_width, m_height);
     for (ImageEffect* effect : effects) {
         effect->OnRenderImage(m_effectSource, m_effectDestination);
         std::swap(m_effectSource, m_effectDestination);
     }
     writeTarget(m_effectSource);
+    m_effectsKept = keep && std::all_of(effects.begin(), effects.end(),
+                                        [](const ImageEffect* effect) { return effect->reproducible(); });
+    if (m_effectsKept) {
+        m_effectOutput = m_effectSource;
+        m_keptEffects = effects;
+    }
 }
 
 void SdlRenderer::readTarget(Picture& out) {

@@ -126,6 +126,10 @@ private:
     // False when the frame was not drawn: the kept picture stands for it.
     bool drawFrame(const std::vector<const Canvas*>& canvases);
     void collectEffectSteps();
+    // Keeps the list for the next frame's comparison.
+    void finishFrame();
+    bool keptEffectsStand() const;
+    bool drawOverKeptEffects();
     // How to draw the frame over the kept picture; none when all of it must be drawn.
     std::optional<FramePlan> planFrame();
     void moveRows(const ClipRect& moved, int dy);
@@ -197,6 +201,13 @@ private:
     std::vector<EffectStep> m_steps;
     Picture m_effectSource;
     Picture m_effectDestination;
+    // The last run of one camera's effects that cut the draw order: its source
+    // and its result, and the batch count at the cut.
+    bool m_effectsKept = false;
+    std::vector<ImageEffect*> m_keptEffects;
+    Picture m_effectInput;
+    Picture m_effectOutput;
+    size_t m_keptCut = 0;
     FrameStats m_stats;
     // Seconds each frame may spend decoding pictures; below 0: no limit.
     double m_pictureBudget;

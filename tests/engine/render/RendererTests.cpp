@@ -282,6 +282,46 @@ TEST_F(RendererTest, ACameraInsideTheCanvasProcessesOnlyWhatIsDrawnBeforeIt) {
     EXPECT_EQ(at(draw(), 800, 960), kRed);
 }
 
+// An effect whose picture follows from its source alone (a blur behind a
+// sheet): it runs again only when what lies under its cut changed, and each
+// frame still equals one drawn whole.
+class KeptInvertEffect : public InvertEffect {
+public:
+    bool reproducible() const override { return frames > 0; }
+};
+
+TEST_F(RendererTest, AnEffectRunsAgainOnlyWhenWhatLiesUnderItChanged) {
+    fill("below", nullptr, 0, 0, 1080, 1920, {1, 0, 0});
+    Image* under = fill("under", nullptr, 100, 100, 200, 200, {0, 0, 1});
+    Node* cameraNode = box("camera", nullptr, 0, 0, 10, 10);
+    cameraNode->addComponent<Camera>();
+    auto* effect = cameraNode->addComponent<KeptInvertEffect>();
+    Image* above = fill("above", nullptr, 0, 960, 540, 960, {0, 1, 0});
+    const auto sameAsWhole = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const Picture partial = draw();
+        const int frames = effect->frames;
+        renderer->invalidate();
+        const Picture whole = draw();
+        effect->frames = frames;
+        ASSERT_EQ(partial.byteSize(), whole.byteSize());
+        EXPECT_EQ(std::memcmp(partial.data(), whole.data(), whole.byteSize()), 0)
+            << "the same as a whole frame";
+    };
+
+    draw();
+    EXPECT_EQ(effect->frames, 1);
+    EXPECT_FALSE(renderer->render(engine)) << "nothing changed, nothing is drawn";
+    above->setColor({1, 1, 0});
+    sameAsWhole("over the cut");
+    EXPECT_EQ(effect->frames, 1) << "the kept picture stands for the effect's";
+    EXPECT_EQ(at(draw(), 200, 1500), (Rgba{255, 255, 0, 255}));
+    under->setColor({0, 1, 1});
+    sameAsWhole("under the cut");
+    EXPECT_EQ(effect->frames, 2);
+    EXPECT_EQ(at(draw(), 200, 200), (Rgba{255, 0, 0, 255})) << "the cyan under it, inverted";
+}
+
 TEST_F(RendererTest, TextIsRasterisedAtTheScreenScale) {
     auto inkHeight = [](const Picture& picture) {
         int top = picture.height(), bottom = -1;
@@ -423,6 +463,12 @@ class ScrolledFrameTest : public ::testing::TestWithParam<Backend> {};
 // the pixels and draw again what came into view, the bar, the picture under
 // the text and the resampled pictures the view's edges cut.
 TEST_P(ScrolledFrameTest, AScrolledFrameEqualsAWholeFrame) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The GL driver leaves allocations behind when SDL unloads it, which the
+    // leak checker cannot tell from ours; the release tests draw this path.
+    if (GetParam() == Backend::GlWindow)
+        GTEST_SKIP() << "the GL driver's own allocations outlive it under the leak checker";
+#endif
     Engine engine;
     std::unique_ptr<SdlRenderer> renderer = openRenderer(GetParam());
     if (!renderer)
