@@ -49,6 +49,33 @@ DeviceStatus writeResidentMemory(const std::string& file) {
     return DurableFile::replace(file, std::to_string(kib * 1024) + "\n");
 }
 
+bool isPointerInput(ScriptCommand::Kind kind) {
+    using Kind = ScriptCommand::Kind;
+    switch (kind) {
+    case Kind::Tap:
+    case Kind::Press:
+    case Kind::Move:
+    case Kind::Release:
+    case Kind::Drag:
+    case Kind::Wheel:
+    case Kind::TapNode:
+    case Kind::PressNode:
+    case Kind::ReleaseNode:
+    case Kind::DragNode:
+        return true;
+    case Kind::Pause:
+    case Kind::Resume:
+    case Kind::Send:
+    case Kind::Shot:
+    case Kind::Quit:
+    case Kind::Tree:
+    case Kind::Key:
+    case Kind::Memory:
+        return false;
+    }
+    return false;
+}
+
 } // namespace
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptCommand> commands, std::string source, ShotWriter writeShot)
@@ -59,8 +86,14 @@ ScriptPlayer::ScriptPlayer(std::vector<ScriptCommand> commands, std::string sour
 bool ScriptPlayer::runDue(Engine& engine) {
     const double now = engine.clock().unscaledTime + kTimeEpsilon;
     moveDrags(now);
-    while (!m_stopped && m_next < m_commands.size() && m_commands[m_next].time <= now)
+    size_t pointerInput = 0;
+    while (!m_stopped && m_next < m_commands.size() && m_commands[m_next].time <= now) {
+        const bool pointer = isPointerInput(m_commands[m_next].kind);
+        if (pointer && pointerInput == pointerInputPerFrame)
+            break;
+        pointerInput += pointer ? 1 : 0;
         run(m_commands[m_next++], engine);
+    }
     return !m_stopped;
 }
 

@@ -18,9 +18,14 @@ class Engine;
 // screen pixels, and is dispatched by the next tick; `shot` writes the last
 // picture drawn, through the given function. Commands that name a node find
 // it as the last frame left the tree; a path that names no active node on
-// screen stops the script.
+// screen stops the script. At most pointerInputPerFrame pointer commands run
+// on one frame; those due beyond them, and the commands after them, wait for
+// the next frames, so that no burst makes a frame long (a stop request is
+// seen between frames).
 class ScriptPlayer {
 public:
+    static constexpr size_t pointerInputPerFrame = 64;
+
     // Writes the current picture to a file; false (having said why) when it cannot.
     using ShotWriter = std::function<DeviceStatus(const std::string& file)>;
 

@@ -32,7 +32,6 @@
 #include "screens/HallCoverRow.h"
 #include "screens/StoreRecoveryAlert.h"
 #include "ui/framework/BoxedText.h"
-#include "ui/framework/MonoExtension.h"
 #include "ui/framework/OpenFailed.h"
 #include "ui/framework/UIManager.h"
 #include "ui/framework/UiSettings.h"
@@ -196,21 +195,26 @@ void UIHall::fillCategories(const Book& book, const CoverKit& panel) {
     if (!sample || !group)
         return;
     sample->setActive(false);
-    // The old chips stay children until the end of the frame; hidden, they
-    // take no room in the layout that is rebuilt below and are not drawn.
-    for (size_t i = 0; i < group->childCount(); ++i)
-        group->child(i)->setActive(false);
-    MonoExtension::DestroyChildren(group);
-    for (size_t i = 0; i < book.categoryArr.size(); ++i) {
-        Node* chip = instantiate(sample);
+    // The chips of the last book shown are used again: destroyed ones would
+    // stay children until the end of the frame, where every layout pass walks
+    // them, so that a burst of taps on covers took time growing with its square.
+    size_t used = 0;
+    for (; used < book.categoryArr.size(); ++used) {
+        Node* chip = used < group->childCount() ? group->child(used) : nullptr;
+        if (!chip) {
+            chip = instantiate(sample);
+            chip->setParent(group);
+        }
         if (auto* kit = chip->getComponent<CategoryKit>()) {
-            WindowParts::setText(kit->title, book.categoryArr[i]);
-            WindowParts::setShown(kit->background, i == 0);
-            WindowParts::setShown(kit->background2, i != 0);
+            WindowParts::setText(kit->title, book.categoryArr[used]);
+            WindowParts::setShown(kit->background, used == 0);
+            WindowParts::setShown(kit->background2, used != 0);
         }
         chip->setActive(true);
-        chip->setParent(group);
     }
+    // Hidden, the others take no room in the layout and are not drawn.
+    for (size_t i = used; i < group->childCount(); ++i)
+        group->child(i)->setActive(false);
 }
 
 void UIHall::refreshDetailLayout(const CoverKit& panel) {

@@ -33,4 +33,27 @@ TEST(ScriptPlayer, SecondsUntilNextFollowTheCommandsAndDrags) {
     EXPECT_EQ(player.secondsUntilNext(4.25), std::numeric_limits<double>::infinity());
 }
 
+// A burst of taps due at one moment is spread over frames, in file order, so
+// that each frame stays short and a stop request is seen between them.
+TEST(ScriptPlayer, ABurstOfPointerInputIsSpreadOverFrames) {
+    std::string script;
+    const size_t taps = 3 * ScriptPlayer::pointerInputPerFrame + 1;
+    for (size_t i = 0; i < taps; ++i)
+        script += "1 tap 540 900\n";
+    script += "1 quit\n";
+    const ParsedScript parsed = parseInputScript(script, "script.txt");
+    ASSERT_FALSE(parsed.error) << *parsed.error;
+    Engine engine;
+    ScriptPlayer player(parsed.commands, "script.txt", [](const std::string&) { return DeviceStatus{}; });
+    engine.tick(1);
+
+    int frames = 1;
+    while (player.runDue(engine)) {
+        EXPECT_EQ(player.secondsUntilNext(engine.clock().unscaledTime), 0) << "the rest is due at once";
+        engine.tick(1.0 / 60);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 4) << "the quit comes after the last tap, on the fourth frame";
+}
+
 } // namespace

@@ -4,29 +4,32 @@
 #include "engine/res/ImageFile.h"
 #include "tests/engine/device/TempFolder.h"
 
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 
 extern char** environ;
 
 namespace {
 
-// Runs the velnor program with these arguments in the folder, with a fresh
-// data folder inside it, and returns its exit status; its standard error goes
-// to `stderrText`, its standard output to `stdoutText` when given.
-int runVelnor(const TempFolder& folder, std::vector<std::string> arguments, std::string& stderrText,
-              std::string* stdoutText = nullptr) {
+// Starts the velnor program with these arguments in the folder, with a fresh
+// data folder inside it; its standard error goes to stderr.txt there, its
+// standard output to stdout.txt when kept. -1 when it cannot be started.
+pid_t startVelnor(const TempFolder& folder, std::vector<std::string> arguments, bool keepStdout = false) {
     arguments.insert(arguments.begin(), {VELNOR_BINARY, "--data-dir", (folder / "data").string()});
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     const std::string errors = (folder / "stderr.txt").string();
-    const std::string output = stdoutText ? (folder / "stdout.txt").string() : "/dev/null";
+    const std::string output = keepStdout ? (folder / "stdout.txt").string() : "/dev/null";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -35,13 +38,22 @@ int runVelnor(const TempFolder& folder, std::vector<std::string> arguments, std:
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, VELNOR_BINARY, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    return spawned == 0 ? pid : -1;
+}
+
+// Runs the velnor program as startVelnor does and returns its exit status;
+// its standard error goes to `stderrText`, its standard output to
+// `stdoutText` when given.
+int runVelnor(const TempFolder& folder, std::vector<std::string> arguments, std::string& stderrText,
+              std::string* stdoutText = nullptr) {
+    const pid_t pid = startVelnor(folder, std::move(arguments), stdoutText != nullptr);
+    if (pid < 0)
         return -1;
     int status = 0;
     waitpid(pid, &status, 0);
-    stderrText = readBytes(errors);
+    stderrText = readBytes(folder / "stderr.txt");
     if (stdoutText)
-        *stdoutText = readBytes(output);
+        *stdoutText = readBytes(folder / "stdout.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -447,6 +459,43 @@ TEST(ScriptedRun, FifosInPlaceOfFilesItWritesAreRefusedNotWaitedOn) {
                     "FIFO, not a regular file"),
         std::string::npos)
         << errors;
+}
+
+// Waits, polling, until the condition holds or the seconds have passed.
+bool eventually(double seconds, const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A million taps on a cover of the hall, each opening its panel: SIGTERM in
+// the middle of them ends the run cleanly, instead of when they are done.
+TEST(ScriptedRun, TermEndsARunInTheMiddleOfALongScript) {
+    TempFolder folder;
+    std::string script = "4 memory started.txt\n";
+    for (int i = 0; i < 1'000'000; ++i)
+        script += "4 tap 270 600\n";
+    script += "5 quit\n";
+    writeBytes(folder / "script.txt", script);
+    const pid_t pid = startVelnor(folder, {"--headless", "--input", "script.txt"});
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    const auto exited = [&] { return waitpid(pid, &status, WNOHANG) == pid; };
+    ASSERT_TRUE(eventually(60, [&] { return std::filesystem::exists(folder / "started.txt") || exited(); }));
+
+    ::kill(pid, SIGTERM);
+    // Ten seconds tell a run that stops from one that goes on for minutes.
+    const bool ended = eventually(10, exited);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "SIGTERM did not end the run";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readBytes(folder / "stderr.txt");
 }
 
 TEST(ScriptedRun, ExampleAboutWalkTapsTheWritersLink) {

@@ -20,7 +20,8 @@ std::vector<std::string> chips(const CoverKit& panel) {
     const Node* group = panel.category_group.get();
     for (size_t i = 0; i < group->childCount(); ++i) {
         const auto* chip = group->child(i)->getComponent<CategoryKit>();
-        EXPECT_TRUE(chip->node()->activeSelf());
+        if (!chip->node()->activeSelf())
+            continue;
         EXPECT_NE(chip->background->activeSelf(), chip->background2->activeSelf());
         shown.push_back(chip->title->text() + (chip->background2->activeSelf() ? "*" : ""));
     }
@@ -64,6 +65,23 @@ TEST_F(UIHallPanelTest, AnotherBooksPanelReplacesTheChips) {
     EXPECT_EQ(chips(panel()), (std::vector<std::string>{"Fantasy", "Mystery*", "Adventure*"}));
 }
 
+// Opening the panel again and again within one frame keeps one set of chips:
+// chips destroyed at each opening stayed children until the end of the frame,
+// and every opening's layout walked all of them.
+TEST_F(UIHallPanelTest, ABurstOfTapsOnACoverKeepsOneSetOfChips) {
+    openHall();
+    const Node* cover = rowOf(longBook).pic->node();
+    const Vec2 pixel = Canvas::of(cover)->canvasToScreen(RectTransform::of(cover)->worldRect().center());
+    for (int i = 0; i < 50; ++i) {
+        EventSystem::pointerDown(0, pixel.x, pixel.y);
+        EventSystem::pointerUp(0, pixel.x, pixel.y);
+    }
+    step();
+
+    EXPECT_EQ(chips(panel()), (std::vector<std::string>{"Fantasy", "Mystery*", "Adventure*"}));
+    EXPECT_EQ(panel().category_group->childCount(), 3u);
+}
+
 bool inside(const Rect& inner, const Rect& outer) {
     return inner.xMin() >= outer.xMin() - 0.5f && inner.xMax() <= outer.xMax() + 0.5f &&
            inner.yMin() >= outer.yMin() - 0.5f && inner.yMax() <= outer.yMax() + 0.5f;
@@ -100,6 +118,8 @@ TEST_F(UIHallPanelTest, LongCategoriesWrapInsideTheSheetClearOfTheTitleAndThePla
         float lowest = title.yMax();
         const Node* group = sheet.category_group.get();
         for (size_t i = 0; i < group->childCount(); ++i) {
+            if (!group->child(i)->activeSelf())
+                continue; // a chip of the other book, hidden
             const Rect chip = worldRectOf(group->child(i));
             EXPECT_TRUE(inside(chip, sheetRect)) << i;
             EXPECT_LE(chip.yMax(), titleBottom) << i << ": below the title's lines";
