@@ -43,6 +43,17 @@ std::optional<Key> keyOf(SDL_Keycode code) {
     case SDLK_l:
     case SDLK_AUDIOPLAY:
         return Key::Listen;
+    case SDLK_a:
+        return Key::AutoScroll;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS:
+    case SDLK_RIGHTBRACKET:
+        return Key::Faster;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+    case SDLK_LEFTBRACKET:
+        return Key::Slower;
     default:
         return std::nullopt;
     }

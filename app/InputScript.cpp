@@ -151,8 +151,9 @@ std::optional<std::string> readArguments(const CommandSpec& spec, std::string_vi
             command.key = *press;
             return std::nullopt;
         }
-        return usage + " (Escape, Back, PageDown, PageUp, Space, Up, Down, Home, End or L, each may follow "
-                       "\"Shift+\")";
+        return usage +
+               " (Escape, Back, PageDown, PageUp, Space, Up, Down, Home, End, L, A, Plus or Minus, each "
+               "may follow \"Shift+\")";
     case ScriptCommand::Kind::DragNode: {
         const std::string_view secondsWord = lastWord(rest);
         const std::string_view dyWord = lastWord(rest);

@@ -12,7 +12,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "screens/ReaderAutoScroll.h"
 #include "screens/ReaderListen.h"
+#include "screens/UIRead.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -83,6 +85,20 @@ Json describeListening(const ReaderListen& listen) {
             {"audible", speech && speech->audible()}};
 }
 
+// The reader's auto-scroll, and where the text it glides stands.
+Json describeAutoScroll(const ReaderAutoScroll& autoScroll, const ReadingSession* session) {
+    const AutoScroll& glide = *autoScroll.glide();
+    static constexpr const char* states[] = {"off", "gliding", "paused"};
+    static constexpr const char* pauses[] = {"none", "tap", "move", "covered", "locked", "end"};
+    Json description = {{"state", states[static_cast<int>(glide.state())]},
+                        {"pause", pauses[static_cast<int>(glide.pause())]},
+                        {"pace", glide.pace()}};
+    if (session)
+        description["place"] = {{"chapter", session->place().chapterId},
+                                {"character", session->place().character}};
+    return description;
+}
+
 Json describeNode(const Node& node) {
     Json entry = {{"name", node.name()}, {"path", node.path()}, {"active", node.activeInHierarchy()}};
     const RectTransform* rect = RectTransform::of(&node);
@@ -106,6 +122,12 @@ Json describeNode(const Node& node) {
         entry["groupAlpha"] = rounded(group->alpha());
     if (const auto* listen = enabledComponent<ReaderListen>(node); listen && listen->player())
         entry["listen"] = describeListening(*listen);
+    if (const auto* autoScroll = enabledComponent<ReaderAutoScroll>(node);
+        autoScroll && autoScroll->glide()) {
+        const auto* reader = enabledComponent<UIRead>(node);
+        const std::shared_ptr<ReadingSession> session = reader ? reader->session().lock() : nullptr;
+        entry["autoScroll"] = describeAutoScroll(*autoScroll, session.get());
+    }
     return entry;
 }
 

@@ -35,6 +35,7 @@ struct ReaderTheme {
     const char* themeSprite;
     const char* fontSprite;
     const char* listenSprite;
+    const char* autoScrollSprite;
     // The font-size buttons' labels, and the label of the size in use. Each
     // keeps at least 4.5:1 against the bar of its theme.
     uint32_t sizeLabel;

@@ -33,6 +33,7 @@
 #include "engine/ui/Toggle.h"
 #include "platform/AppflyerManager.h"
 #include "screens/ChapterPreview.h"
+#include "screens/ReaderAutoScroll.h"
 #include "screens/ReaderListen.h"
 #include "screens/ReaderTheme.h"
 #include "ui/framework/BoxedText.h"
@@ -428,6 +429,8 @@ void UIRead::SetThemeColor() {
     setSprite(kit->btn_change_font_size.get(), theme.fontSprite);
     if (ReaderListen* listen = node()->getComponent<ReaderListen>())
         listen->applyTheme(theme);
+    if (ReaderAutoScroll* autoScroll = node()->getComponent<ReaderAutoScroll>())
+        autoScroll->applyTheme(theme);
     // The size labels' colours depend on the theme's bar.
     updateFontSizeSwitch();
 }
@@ -471,6 +474,8 @@ void UIRead::init() {
             Tool::GetTouch(target, true)->end = [this](PointerEvent& event) { OnBtnClick(event); };
     if (ReaderListen* listen = node()->getComponent<ReaderListen>())
         listen->attach(*this);
+    if (ReaderAutoScroll* autoScroll = node()->getComponent<ReaderAutoScroll>())
+        autoScroll->attach(*this);
     showBalance();
     hideSecondPanels();
     setBarRest(barHeight, 0);
@@ -540,12 +545,14 @@ bool UIRead::barShown() const {
 void UIRead::hideSecondPanels() {
     setShown(font_size_panel, false);
     setShown(theme_color_panel, false);
-    hideListenPanel();
+    hidePlayerPanels();
 }
 
-void UIRead::hideListenPanel() {
+void UIRead::hidePlayerPanels() {
     if (ReaderListen* listen = node()->getComponent<ReaderListen>())
         listen->showPanel(false);
+    if (ReaderAutoScroll* autoScroll = node()->getComponent<ReaderAutoScroll>())
+        autoScroll->showPanel(false);
 }
 
 void UIRead::setBarRest(float height, float y) {
@@ -635,6 +642,12 @@ void UIRead::OnBtnClick(PointerEvent& event) {
     } else if (pressed == btn_money.get()) {
         UIManager::OpenUI("UIShop", Args{fly_to_icon, money_text});
     } else if (pressed == scroll_content.get()) {
+        // While the text glides by itself, a tap pauses it or goes on, with the bars.
+        if (ReaderAutoScroll* autoScroll = node()->getComponent<ReaderAutoScroll>();
+            autoScroll && autoScroll->on()) {
+            autoScroll->tapText();
+            return;
+        }
         hideSecondPanels();
         SliderAction(slideSeconds, bottom_bar.get(), !barShown());
     } else if (pressed == btn_choose_chapter.get()) {
@@ -645,7 +658,7 @@ void UIRead::OnBtnClick(PointerEvent& event) {
         updateFontSizeSwitch();
         setShown(font_size_panel, !isShown(font_size_panel));
         setShown(theme_color_panel, false);
-        hideListenPanel();
+        hidePlayerPanels();
         OnSecondPanelShow(isShown(font_size_panel));
     } else if (pressed == btn_small.get() || pressed == btn_medium.get() || pressed == btn_large.get()) {
         const FontSizeLevel level = pressed == btn_small.get()    ? FontSizeLevel::SMALL
@@ -660,7 +673,7 @@ void UIRead::OnBtnClick(PointerEvent& event) {
         updateThemeColorSwitch();
         setShown(theme_color_panel, !isShown(theme_color_panel));
         setShown(font_size_panel, false);
-        hideListenPanel();
+        hidePlayerPanels();
         OnSecondPanelShow(isShown(theme_color_panel));
     } else if (pressed == btn_white.get() || pressed == btn_yellow.get() || pressed == btn_black.get()) {
         const ThemeColor theme = pressed == btn_white.get()    ? ThemeColor::WHITE

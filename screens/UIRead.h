@@ -121,6 +121,7 @@ public:
     void updateThemeColorSwitch();
     // The bar grows to hold a second panel, and the text area shrinks with it.
     void OnSecondPanelShow(bool show);
+    bool barShown() const;
     // Slides `go` up from below its resting place (open) or down out of
     // sight, over ActTime seconds; the text area follows its top edge. A new
     // slide stops the one still running.
@@ -177,9 +178,8 @@ private:
     // A drag or glide down the text hides the bars.
     void hideBarsOnReading();
     void hideSecondPanels();
-    void hideListenPanel();
+    void hidePlayerPanels();
     void closeReader();
-    bool barShown() const;
     Routine SavePositionTimer();
 
     std::shared_ptr<Book> m_book;

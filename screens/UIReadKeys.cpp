@@ -2,6 +2,7 @@
 #include "engine/ui/KeyInput.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "screens/ReaderAutoScroll.h"
 #include "screens/ReaderListen.h"
 #include "screens/UIRead.h"
 
@@ -22,6 +23,17 @@ bool UIRead::OnKey(const KeyPress& press) {
         if (listen)
             listen->toggle();
         return listen != nullptr;
+    }
+    if (ReaderAutoScroll* autoScroll = node()->getComponent<ReaderAutoScroll>();
+        autoScroll &&
+        (press.key == Key::AutoScroll || press.key == Key::Faster || press.key == Key::Slower)) {
+        if (press.key == Key::AutoScroll)
+            autoScroll->toggle();
+        else if (press.key == Key::Faster)
+            autoScroll->faster();
+        else
+            autoScroll->slower();
+        return true;
     }
     ScrollRect* view = scroll_view.get();
     RectTransform* content = view ? view->contentRef().get() : nullptr;
@@ -68,6 +80,12 @@ bool UIRead::OnBack() {
     if (ReaderListen* listen = node()->getComponent<ReaderListen>();
         listen && listen->player() && listen->player()->state() == ListenPlayer::State::Playing) {
         listen->pause();
+        return true;
+    }
+    // Then it ends the auto-scroll.
+    if (ReaderAutoScroll* autoScroll = node()->getComponent<ReaderAutoScroll>();
+        autoScroll && autoScroll->on()) {
+        autoScroll->toggle();
         return true;
     }
     const bool panelShown = (font_size_panel && font_size_panel->activeSelf()) ||

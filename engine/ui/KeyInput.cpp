@@ -43,7 +43,7 @@ State& state() {
     return Engine::instance().service<State>();
 }
 
-constexpr std::array<std::pair<std::string_view, Key>, 10> kNames{{
+constexpr std::array<std::pair<std::string_view, Key>, 13> kNames{{
     {"Escape", Key::Escape},
     {"Back", Key::Back},
     {"PageDown", Key::PageDown},
@@ -54,6 +54,9 @@ constexpr std::array<std::pair<std::string_view, Key>, 10> kNames{{
     {"Home", Key::Home},
     {"End", Key::End},
     {"L", Key::Listen},
+    {"A", Key::AutoScroll},
+    {"Plus", Key::Faster},
+    {"Minus", Key::Slower},
 }};
 
 } // namespace

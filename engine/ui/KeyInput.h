@@ -17,6 +17,11 @@ enum class Key {
     End,
     // Plays and pauses the voice that reads aloud: L, or a keyboard's play key.
     Listen,
+    // Starts and ends the reader's auto-scroll: A.
+    AutoScroll,
+    // The auto-scroll's pace a step up (+, =, ]) or down (-, [).
+    Faster,
+    Slower,
 };
 
 struct KeyPress {
@@ -44,6 +49,7 @@ public:
     static void removeFilter(int id);
 
     // "Escape", "Back", "PageDown", "PageUp", "Space", "Up", "Down", "Home",
-    // "End", "L", each optionally after "Shift+"; none for another name.
+    // "End", "L", "A", "Plus", "Minus", each optionally after "Shift+"; none
+    // for another name.
     static std::optional<KeyPress> parse(std::string_view name);
 };
