@@ -197,7 +197,9 @@ void ReadingSession::applyMove(VisibleText to, bool fromNothing) {
 }
 
 const Chapter* ReadingSession::autoUnlockCandidate(const VisibleText& to, bool forwards) const {
-    if (!autoUnlock())
+    // A store that refuses writes would take every unlock back, move after
+    // move; auto-unlock waits until a write reaches the disk again.
+    if (!autoUnlock() || LocalSaveManager::storeRefusing())
         return nullptr;
     const float from = forwards ? m_visible.top : to.top;
     const auto first = std::lower_bound(m_rowChapters.begin(), m_rowChapters.end(), from,

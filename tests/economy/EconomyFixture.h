@@ -6,6 +6,7 @@
 #include "economy/UserData.h"
 #include "engine/core/LogCapture.h"
 #include "engine/device/Preferences.h"
+#include "tests/engine/device/RefusingStore.h"
 #include "tests/engine/device/TempFolder.h"
 #include "tests/platform/AppGlobals.h"
 
@@ -47,15 +48,8 @@ protected:
         restartWithStored(CToolsAes::AesEncrypt(json).value());
     }
 
-    // A folder planted where the store writes its next version makes every
-    // write fail, as a full or read-only storage does, for any user.
-    void refuseWrites(bool refuse) {
-        const std::filesystem::path planted = m_folder / "prefs.json.tmp";
-        if (refuse)
-            std::filesystem::create_directories(planted / "full");
-        else
-            std::filesystem::remove_all(planted);
-    }
+    // The store refuses every write, as a full or read-only storage does, or writes again.
+    void refuseWrites(bool refuse) { ::refuseWrites(m_store->file(), refuse); }
 
     Preferences& store() { return *m_store; }
     std::string stored() const { return m_store->getString(LocalSaveManager::saveKey); }

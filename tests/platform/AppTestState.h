@@ -12,6 +12,7 @@
 #include "engine/res/Resources.h"
 #include "platform/PayManager.h"
 #include "platform/SocialLoginSdk.h"
+#include "tests/engine/device/RefusingStore.h"
 #include "tests/engine/device/TempFolder.h"
 #include "tests/platform/AppGlobals.h"
 
@@ -48,6 +49,8 @@ public:
     AppTestState& operator=(const AppTestState&) = delete;
 
     const std::filesystem::path& folder() const { return m_folder.path(); }
+    // The preference store refuses every write, as a full or read-only storage does, or writes again.
+    void refuseWrites(bool refuse) const { ::refuseWrites(m_preferences->file(), refuse); }
 
 private:
     TempFolder m_folder;

@@ -93,15 +93,7 @@ protected:
         UserData::recharge = 0;
         step();
     }
-    // A folder planted where the preference store writes its next version
-    // makes every write fail, as a full or read-only storage does, for any user.
-    void refuseWrites(bool refuse) {
-        const std::filesystem::path planted = state.folder() / "preferences.json.tmp";
-        if (refuse)
-            std::filesystem::create_directories(planted / "full");
-        else
-            std::filesystem::remove_all(planted);
-    }
+    void refuseWrites(bool refuse) const { state.refuseWrites(refuse); }
     // The credited order numbers as the preference store holds them.
     static LocalSaveManager::Document storedUserData() {
         LocalSaveManager::loadLocalSave();

@@ -125,16 +125,23 @@ TEST_F(UIReadAutoUnlockTest, MovesGoWhereAskedWhenNothingMayBeUnlocked) {
         int64_t tickets;
         bool autoUnlock;
         Key key;
+        bool refusingStore = false;
     };
     const Case cases[] = {{"Home, back over nothing locked", 10, true, Key::Home},
                           {"End with 3 tickets", 3, true, Key::End},
                           {"Page Down with 3 tickets", 3, true, Key::PageDown},
-                          {"End with the switch off", 10, false, Key::End}};
+                          {"End with the switch off", 10, false, Key::End},
+                          {"End while the store refuses writes", 10, true, Key::End, true}};
     int32_t id = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto book = makeBook(id++, kLengths);
         openAtTheEndOfChapterThree(book, c.tickets, c.autoUnlock);
+        state.refuseWrites(c.refusingStore);
+        if (c.refusingStore) {
+            EXPECT_FALSE(LocalSaveManager::saveThemeColor(0)) << "a write has failed";
+        }
+        log.clear();
         const float before = offset();
         const float end = content()->rect().height - visibleHeight();
         press(c.key);
@@ -148,6 +155,8 @@ TEST_F(UIReadAutoUnlockTest, MovesGoWhereAskedWhenNothingMayBeUnlocked) {
         if (c.key == Key::PageDown) {
             EXPECT_EQ(tracked(), 5) << "chapter 4's short preview and chapter 5's beginning in view";
         }
+        EXPECT_FALSE(log.contains(LogLevel::Info, "自动解锁了章节")) << "not even tried";
+        state.refuseWrites(false);
         UIManager::CloseUI<UIRead>();
         step();
     }

@@ -176,15 +176,14 @@ TEST_F(UIShopTest, NoCountUpForAnOrderCreditedBeforeOrACreditNotSaved) {
     EXPECT_EQ(UserData::recharge, 70);
 
     tap(row(2));
-    const std::filesystem::path planted = state.folder() / "preferences.json.tmp";
-    std::filesystem::create_directories(planted / "full");
+    state.refuseWrites(true);
     succeed("velnor.tickets.70");
     EXPECT_FALSE(shop->buying);
     EXPECT_TRUE(flyingIcons().empty());
     EXPECT_EQ(balance->text(), "70");
     EXPECT_EQ(UIManager::GetWindow<UIAlert>()->content->text(), PayManager::notSavedMessage);
     EXPECT_EQ(host.consumedOrders(), Texts{"abc_old"});
-    std::filesystem::remove_all(planted);
+    state.refuseWrites(false);
 }
 
 TEST_F(UIShopTest, RowsAreIgnoredWhileAPurchaseIsPendingAndAMissingPackBuysNothing) {

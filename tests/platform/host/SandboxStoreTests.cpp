@@ -241,8 +241,7 @@ TEST_F(SandboxStoreTest, AKeyThatCannotBeReadStrandsNoOrder) {
 // start, with storage that takes writes again, credits it once.
 TEST_F(SandboxStoreTest, APurchaseMadeWhileTheSaveIsRefusedIsCreditedOnceAtTheNextStart) {
     startHost({StoreMode::Answer::Buy, {}});
-    const std::filesystem::path planted = state.folder() / "preferences.json.tmp";
-    std::filesystem::create_directories(planted / "full");
+    refuseWrites(true);
     buyPack();
     confirm();
     EXPECT_EQ(alertText(), PayManager::notSavedMessage);
@@ -250,7 +249,7 @@ TEST_F(SandboxStoreTest, APurchaseMadeWhileTheSaveIsRefusedIsCreditedOnceAtTheNe
     EXPECT_EQ(orders().size(), 1u) << "the order stays with the store";
 
     // The next start, on storage that takes writes again.
-    std::filesystem::remove_all(planted);
+    refuseWrites(false);
     UIManager::CloseUI<UIAlert>();
     step();
     LocalSaveManager::loadLocalSave();
