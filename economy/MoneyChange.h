@@ -12,7 +12,8 @@
 // back to how they were when the change began and CHANGE_MONEY is announced,
 // so that the balance and the unlocks never run ahead of what is stored.
 // Changes inside another are written, and taken back, by the outermost one.
-// Main thread only.
+// A change is not opened inside a plain WriteBatch, whose later write it could
+// not take back. Main thread only.
 class MoneyChange {
 public:
     // Whether a change that could not be stored tells the user through
