@@ -115,10 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string input(FuzzSupport::text(data, size));
     const std::optional<PayManager::PurchaseRecord> read = PayManager::readPurchaseRecord(input);
-    if (read && PayManager::itemOfRecord(input))
+    if (read && PayManager::verifyRecord(input))
         std::abort(); // a signature the fuzzer made up was taken for the store's
     const std::string record = read ? signedRecord(input, *read) : input;
-    const std::shared_ptr<ShopItem> item = PayManager::itemOfRecord(record);
+    const std::optional<PayManager::VerifiedPurchase> verified = PayManager::verifyRecord(record);
+    const std::shared_ptr<ShopItem> item =
+        verified ? PayManager::getShopItemByItemId(verified->productId) : nullptr;
     for (int delivery = 1; delivery <= 2; ++delivery) {
         const int64_t before = UserData::recharge;
         WaitManager::StartWait();

@@ -157,11 +157,6 @@ std::optional<PayManager::VerifiedPurchase> PayManager::verifyRecord(std::string
     return signedPurchase;
 }
 
-std::shared_ptr<ShopItem> PayManager::itemOfRecord(std::string_view purchaseData) {
-    const std::optional<VerifiedPurchase> verified = verifyRecord(purchaseData);
-    return verified ? getShopItemByItemId(verified->productId) : nullptr;
-}
-
 void PayManager::resetOrders() {
     s_issued.clear();
     s_redelivering = false;

@@ -117,9 +117,6 @@ public:
     // the store's and its pieces name the same order and product; otherwise
     // none, with an error line that names the record by a fingerprint only.
     static std::optional<VerifiedPurchase> verifyRecord(std::string_view purchaseData);
-    // The price-list item a verified record credits; null when the record
-    // is not verified or names a product the list does not have.
-    static std::shared_ptr<ShopItem> itemOfRecord(std::string_view purchaseData);
     // Forgets the orders of this run: those issued, awaiting confirmation and
     // waiting for the disk.
     static void resetOrders();
