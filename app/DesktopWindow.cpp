@@ -14,7 +14,9 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <fmt/format.h>
 
 namespace {
 
@@ -59,22 +61,46 @@ std::optional<Key> keyOf(SDL_Keycode code) {
     }
 }
 
-// The remembered placement when its title bar lies on a display now attached;
-// a display that was unplugged would leave the window out of reach.
+// Whether the placement's title bar lies wholly on the display, in arithmetic
+// that no place can make wrap.
+bool titleBarOn(const WindowPlacement& placement, const SDL_Rect& display) {
+    const int64_t left = placement.x;
+    const int64_t top = placement.y;
+    const int64_t right = left + std::min(placement.width, 200);
+    const int64_t bottom = top + 40;
+    return left >= display.x && top >= display.y && right <= int64_t{display.x} + display.w &&
+           bottom <= int64_t{display.y} + display.h;
+}
+
+// The remembered placement when its title bar lies on a display now attached
+// (a display that was unplugged would leave the window out of reach), no
+// larger than that display's usable area.
 std::optional<WindowPlacement> reachable(std::optional<WindowPlacement> placement) {
     if (!placement || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return std::nullopt;
-    const SDL_Rect titleBar{placement->x, placement->y, std::min(placement->width, 200), 40};
-    bool onDisplay = false;
-    for (int i = 0; i < SDL_GetNumVideoDisplays() && !onDisplay; ++i) {
+    std::optional<SDL_Rect> area;
+    for (int i = 0; i < SDL_GetNumVideoDisplays() && !area; ++i) {
         SDL_Rect bounds;
-        SDL_Rect overlap;
-        onDisplay = SDL_GetDisplayBounds(i, &bounds) == 0 &&
-                    SDL_IntersectRect(&titleBar, &bounds, &overlap) && overlap.w == titleBar.w &&
-                    overlap.h == titleBar.h;
+        SDL_Rect usable;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && titleBarOn(*placement, bounds))
+            area = SDL_GetDisplayUsableBounds(i, &usable) == 0 ? usable : bounds;
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return onDisplay ? placement : std::nullopt;
+    if (!area) {
+        Debug::LogError(
+            fmt::format("Window: the kept place {}, {} lies on no attached display; opening at the "
+                        "default place and size",
+                        placement->x, placement->y));
+        return std::nullopt;
+    }
+    if (placement->width > area->w || placement->height > area->h) {
+        Debug::LogError(fmt::format("Window: the kept size {} x {} is larger than the display's {} x {}; "
+                                    "opening within it",
+                                    placement->width, placement->height, area->w, area->h));
+        placement->width = std::min(placement->width, area->w);
+        placement->height = std::min(placement->height, area->h);
+    }
+    return placement;
 }
 
 void setIcon(SDL_Window* window) {

@@ -1,4 +1,5 @@
 #include "app/WindowPlacement.h"
+#include "engine/device/Preferences.h"
 #include "tests/engine/device/TempFolder.h"
 
 #include <chrono>
@@ -187,6 +188,53 @@ TEST(DesktopWindow, OpensExactlyWhereItClosedRunAfterRun) {
             SCOPED_TRACE("run " + std::to_string(run));
             EXPECT_EQ(runOnce(display, folder, {}), kept);
         }
+    }
+}
+
+// A kept placement the attached display cannot hold, or one that is no
+// placement at all, is not taken as it stands; each says so in one error line.
+TEST(DesktopWindow, KeptPlacementsStayWithinTheAttachedDisplay) {
+    struct Case {
+        const char* name;
+        const char* placement;
+        std::function<bool(const WindowPlacement&)> holds;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"larger than the 1600 x 1200 display", R"({"x":0,"y":0,"width":16384,"height":16384})",
+         [](const WindowPlacement& p) { return p.width <= 1600 && p.height <= 1200; },
+         "the kept size 16384 x 16384 is larger than the display's 1600 x 1200"},
+        {"a width of 2^32 + 600", R"({"x":100,"y":100,"width":4294967896,"height":700})",
+         [](const WindowPlacement& p) { return p.width == 540 && p.height == 960; },
+         "\"width\" 4294967896 outside 1 to 16384"},
+        {"a place of INT_MAX", R"({"x":2147483647,"y":100,"width":400,"height":700})",
+         [](const WindowPlacement& p) { return p.x < 1600 && p.width == 540; }, "\"x\" 2147483647 outside"},
+        {"a place beside the display", R"({"x":100000,"y":100,"width":400,"height":700})",
+         [](const WindowPlacement& p) { return p.x < 1600 && p.width == 540; },
+         "the kept place 100000, 100 lies on no attached display"},
+    };
+    VirtualDisplay display(VirtualDisplay::Frames::None);
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start (scripts/setup.sh installs it)";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        std::filesystem::create_directory(folder / "data");
+        {
+            auto store = Preferences::open(folder / "data" / WindowPlacement::fileName);
+            ASSERT_TRUE(store.ok());
+            ASSERT_TRUE(store.value().setString("placement", c.placement).ok());
+        }
+        const auto placement = runOnce(display, folder, {});
+        ASSERT_TRUE(placement);
+        EXPECT_TRUE(c.holds(*placement))
+            << placement->x << ", " << placement->y << " " << placement->width << " x " << placement->height;
+        const std::string errors = readBytes(folder / "stderr.txt");
+        EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+        size_t windowLines = 0;
+        for (size_t at = errors.find("] Window: "); at != std::string::npos;
+             at = errors.find("] Window: ", at + 1))
+            ++windowLines;
+        EXPECT_EQ(windowLines, 1u) << errors;
     }
 }
 
