@@ -55,10 +55,13 @@ void ReaderAutoScroll::attach(UIRead& reader) {
 }
 
 bool ReaderAutoScroll::ensureGlide() {
-    if (m_glide)
-        return true;
     UIRead* reader = m_reader.get();
-    m_session = reader ? reader->session().lock() : nullptr;
+    std::shared_ptr<ReadingSession> session = reader ? reader->session().lock() : nullptr;
+    if (m_glide && session == m_session)
+        return true;
+    // A reader shown again with another book has a session of its own.
+    m_glide.reset();
+    m_session = std::move(session);
     if (!m_session)
         return false;
     m_glide = std::make_unique<AutoScroll>(*m_session);
@@ -158,6 +161,12 @@ bool ReaderAutoScroll::covered() const {
 void ReaderAutoScroll::Update() {
     if (!m_glide || !m_glide->on())
         return;
+    if (const UIRead* reader = m_reader.get(); !reader || reader->session().lock() != m_session) {
+        m_glide.reset();
+        m_session.reset();
+        showPanel(false);
+        return;
+    }
     // The voice moves the text while it reads: the glide gives way.
     if (const UIRead* reader = m_reader.get())
         if (const ReaderListen* listen = reader->node()->getComponent<ReaderListen>();

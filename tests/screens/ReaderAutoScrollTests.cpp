@@ -33,7 +33,13 @@ protected:
     }
     void start() {
         tap(autoScroll->btn_autoscroll.get());
+        ASSERT_TRUE(autoScroll->glide());
         ASSERT_EQ(glide().state(), AutoScroll::State::Gliding);
+    }
+    // The title bar, and its close button, are away while the text glides.
+    void closeReader() {
+        UIManager::CloseUI<UIRead>();
+        step(2);
     }
     AutoScroll& glide() const { return *autoScroll->glide(); }
     int32_t placeChapter() const { return session().place().chapterId; }
@@ -61,7 +67,7 @@ TEST_F(ReaderAutoScrollTest, AChapterTakesTheTimeItsWordsTakeAtThePace) {
         const double seconds = glideUntil([&] { return placeChapter() >= 2; });
         const double words = double(wordsBetween(*book->chapters[0]->chapterContent, 0, INT64_MAX));
         EXPECT_NEAR(seconds, words / pace * 60, words / pace * 60 * 0.1);
-        close();
+        closeReader();
     }
     // The last pace is kept for the next time.
     EXPECT_EQ(LocalSaveManager::getIntSettingData(AutoScroll::paceKey, 0), 400);
@@ -134,7 +140,7 @@ TEST_F(ReaderAutoScrollTest, PausesForTheReaderAndWhatCoversTheText) {
         }
         step(5);
         EXPECT_GT(session().visibleText().top, top);
-        close();
+        closeReader();
     }
 }
 
@@ -162,6 +168,7 @@ TEST_F(ReaderAutoScrollTest, StopsAtALockedChapterItCannotBuyAndBuysOneItCan) {
             EXPECT_EQ(glide().state(), AutoScroll::State::Gliding) << "on through what was bought";
             EXPECT_EQ(placeChapter(), 4);
         } else {
+            glideUntil([&] { return placeChapter() >= 5; });
             EXPECT_FALSE(fourth->havePay);
             EXPECT_EQ(UserData::getTicket(), c.tickets);
             EXPECT_EQ(glide().pause(), AutoScroll::Pause::LockedChapter);
@@ -173,7 +180,7 @@ TEST_F(ReaderAutoScrollTest, StopsAtALockedChapterItCannotBuyAndBuysOneItCan) {
             step(60);
             EXPECT_EQ(glide().pause(), AutoScroll::Pause::LockedChapter);
         }
-        close();
+        closeReader();
     }
 }
 
