@@ -243,9 +243,10 @@ void BM_SizeChangeKeepingThePlace(benchmark::State& state) {
     int changes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // Choosing a size slides the bar away; a tap on the text brings it back.
+        // Choosing a size slides the bars away; they come back as a tap on the
+        // text brings them (a tap itself could land on a locked row's button).
         if (!reader->bottom_bar->activeSelf()) {
-            a.tap(reader->scroll_view->node());
+            reader->SliderAction(UIRead::slideSeconds, reader->bottom_bar.get(), true);
             for (int i = 0; i < 10; ++i)
                 a.tick();
         }
