@@ -101,7 +101,13 @@ protected:
         const auto& chapter = reader ? session().trackedChapter() : nullptr;
         return chapter ? chapter->id : 0;
     }
+    // The close button is on the title bar, which slides away with the bottom
+    // bar: they are brought back first, as a tap on the text would.
     void close() {
+        if (!reader->bottom_bar->activeSelf()) {
+            reader->SliderAction(UIRead::slideSeconds, reader->bottom_bar.get(), true);
+            seconds(0.3);
+        }
         tap(reader->btn_close.get());
         step();
     }
