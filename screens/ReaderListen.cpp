@@ -300,7 +300,8 @@ void ReaderListen::showHighlight() {
     // Behind the text: just before the content in its row.
     if (highlight->parent() != rowNode)
         highlight->setParent(rowNode);
-    highlight->setSiblingIndex(content->node()->siblingIndex());
+    if (const int at = content->node()->siblingIndex(); highlight->siblingIndex() > at)
+        highlight->setSiblingIndex(at);
     highlight->setActive(true);
 
     RectTransform* rowRect = RectTransform::of(rowNode);

@@ -63,16 +63,23 @@ TEST_F(UIReadListen, TheVoiceGoesOnIntoTheNextChapterAndTheViewAndPlaceFollowIt)
     const auto book = openAt(1, 0, false);
     ASSERT_EQ(player().state(), ListenPlayer::State::Playing);
     EXPECT_TRUE(listen().panelShown());
-    ASSERT_TRUE(runUntil([&] { return spokenChapter() == 1 && player().sentence()->length > 0; }));
-    // The sentence is highlighted behind the text, in the theme's colour.
-    const Node* highlight = row(book, 1).node()->child(row(book, 1).content->node()->siblingIndex() - 1);
-    ASSERT_TRUE(highlight);
-    EXPECT_EQ(highlight->name(), "listen_highlight");
-    EXPECT_TRUE(highlight->activeInHierarchy());
+    // The sentence being spoken lies on a band behind its chapter's text (drawn
+    // just before it), sentence after sentence.
+    const auto highlightBehind = [&](int32_t chapter) {
+        const ChapterKit& kit = row(book, chapter);
+        const int at = kit.content->node()->siblingIndex();
+        const Node* band = at > 0 ? kit.node()->child(static_cast<size_t>(at - 1)) : nullptr;
+        return band && band->name() == "listen_highlight" && band->activeInHierarchy();
+    };
+    int sentences = 0;
+    player().onSentence.add([&](const ListenPlayer::Spoken&) { ++sentences; });
+    ASSERT_TRUE(runUntil([&] { return sentences >= 3; }));
+    EXPECT_TRUE(highlightBehind(1));
 
     ASSERT_TRUE(
         runUntil([&] { return spokenChapter() == 2 && player().word() && player().word()->start > 400; }));
     seconds(1.0);
+    EXPECT_TRUE(highlightBehind(2));
     EXPECT_EQ(tracked(), 2);
     EXPECT_EQ(session().place().chapterId, 2);
     const float line = *session().topOf(ReadingPlace{2, player().word()->start});
