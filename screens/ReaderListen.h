@@ -58,6 +58,8 @@ public:
     // The reader moved the text by hand: the view no longer follows the voice.
     void userMoved();
     void applyTheme(const ReaderTheme& theme);
+    // Lays the band behind the sentence being spoken out again, as after a relayout of the rows.
+    void showHighlight();
 
 protected:
     void Update() override;
@@ -68,7 +70,6 @@ private:
     bool ensurePlayer();
     void onSentence(const ListenPlayer::Spoken& sentence);
     void onWord(const ListenPlayer::Spoken& word);
-    void showHighlight();
     void hideHighlight();
     void followTo(int32_t chapterId, int32_t character, bool now);
     void refreshPanel();

@@ -293,6 +293,8 @@ void UIRead::refreshLayout() {
     calcChapterStartPos();
     m_session->keepPlace();
     updateFooter();
+    if (ReaderListen* listen = node()->getComponent<ReaderListen>())
+        listen->showHighlight();
 }
 
 void UIRead::calcChapterStartPos() {

@@ -89,6 +89,31 @@ TEST_F(UIReadListen, TheVoiceGoesOnIntoTheNextChapterAndTheViewAndPlaceFollowIt)
     EXPECT_TRUE(listen().following());
 }
 
+// A relayout (here a new font size) lays the band out again at once, on the
+// line where the sentence now begins.
+TEST_F(UIReadListen, TheBandFollowsItsSentenceThroughARelayout) {
+    const auto book = openAt(1, 0, false);
+    ASSERT_TRUE(runUntil([&] { return player().sentence() && player().sentence()->start > 300; }));
+    const auto bandOnSentenceLine = [&] {
+        const Text& content = *row(book, 1).content;
+        const Node* highlight =
+            row(book, 1).node()->child(static_cast<size_t>(content.node()->siblingIndex() - 1));
+        const RectTransform* band = RectTransform::of(highlight->child(0));
+        const TextLayout& layout = content.layout();
+        const int32_t start = player().sentence()->start;
+        for (const TextLine& line : layout.lines())
+            if (line.start <= start && start < line.end)
+                return std::abs(band->anchoredPosition().y - line.top) < 0.5f;
+        return false;
+    };
+    EXPECT_TRUE(bandOnSentenceLine());
+    const auto sentence = player().sentence();
+    ThemeManager::setCurrentFontSizeLevel(FontSizeLevel::LARGE);
+    step();
+    ASSERT_EQ(player().sentence(), sentence);
+    EXPECT_TRUE(bandOnSentenceLine());
+}
+
 TEST_F(UIReadListen, AtALockedChapterAutoUnlockReadsItOrTheVoiceStopsAtItsBeginning) {
     {
         SCOPED_TRACE("auto-unlock on, 10 tickets");
