@@ -293,6 +293,8 @@ bool SdlRenderer::render(const std::vector<const Canvas*>& canvases) {
     m_drawnLeftOutUnstarted = m_leftOutUnstarted;
     m_valid = true;
     m_presentArea = m_pendingPresent ? bounding(m_presentArea, m_changedArea) : m_changedArea;
+    // The window's surface can follow a lone moved frame the same way.
+    m_presentMoves = !m_pendingPresent && m_lastFrameMoved;
     m_pendingPresent = true;
     return true;
 }
@@ -340,6 +342,7 @@ void SdlRenderer::buildList(const std::vector<const Canvas*>& canvases) {
 
 bool SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
     ++m_frame;
+    m_lastFrameMoved = false;
     PictureCache::releaseFresh();
     buildList(canvases);
     // Pictures first drawn in this frame are decoded now and the list built
@@ -393,6 +396,8 @@ bool SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
         m_stats.movedArea = plan->moved;
         m_stats.movedBy = plan->dy;
         m_changedArea = bounding(m_stats.redrawnArea, plan->moved);
+        m_lastPlan = *plan;
+        m_lastFrameMoved = !plan->moved.empty();
         finishFrame();
         return true;
     }
@@ -505,21 +510,27 @@ std::optional<FramePlan> SdlRenderer::planFrame() {
     return plan;
 }
 
-// Moves rows of the kept picture by dy, so that `moved` holds what lay dy
-// rows above (dy > 0) or below it.
+namespace {
+// Moves rows of a surface of 4 bytes a pixel by dy, so that `moved` holds
+// what lay dy rows above (dy > 0) or below it.
+void moveSurfaceRows(SDL_Surface& surface, const ClipRect& moved, int dy) {
+    auto* pixels = static_cast<uint8_t*>(surface.pixels);
+    const int pitch = surface.pitch;
+    const size_t bytes = static_cast<size_t>(moved.width) * 4;
+    const auto row = [&](int y) { return pixels + static_cast<ptrdiff_t>(y) * pitch + moved.x * 4; };
+    if (dy > 0)
+        for (int y = moved.bottom() - 1; y >= moved.y; --y)
+            std::memcpy(row(y), row(y - dy), bytes);
+    else
+        for (int y = moved.y; y < moved.bottom(); ++y)
+            std::memcpy(row(y), row(y - dy), bytes);
+}
+} // namespace
+
 void SdlRenderer::moveRows(const ClipRect& moved, int dy) {
     if (m_surface) {
         SDL_RenderFlush(m_renderer);
-        auto* pixels = static_cast<uint8_t*>(m_surface->pixels);
-        const int pitch = m_surface->pitch;
-        const size_t bytes = static_cast<size_t>(moved.width) * 4;
-        const auto row = [&](int y) { return pixels + static_cast<ptrdiff_t>(y) * pitch + moved.x * 4; };
-        if (dy > 0)
-            for (int y = moved.bottom() - 1; y >= moved.y; --y)
-                std::memcpy(row(y), row(y - dy), bytes);
-        else
-            for (int y = moved.y; y < moved.bottom(); ++y)
-                std::memcpy(row(y), row(y - dy), bytes);
+        moveSurfaceRows(*m_surface, moved, dy);
         return;
     }
     SDL_Texture* scratch = moveTarget();
@@ -716,8 +727,20 @@ void SdlRenderer::present() {
         if (!shown || m_presentArea.empty())
             return;
         SDL_Rect area{m_presentArea.x, m_presentArea.y, m_presentArea.width, m_presentArea.height};
-        SDL_Rect destination = area;
-        SDL_BlitSurface(m_surface, &area, shown, &destination);
+        if (m_presentMoves && shown->format->BytesPerPixel == 4 && shown->w == m_width &&
+            shown->h == m_height && !SDL_MUSTLOCK(shown)) {
+            // It holds the last picture: its rows move as the picture's did,
+            // and only what was drawn again is copied.
+            moveSurfaceRows(*shown, m_lastPlan.moved, m_lastPlan.dy);
+            for (const ClipRect& rect : m_lastPlan.redraw) {
+                SDL_Rect part{rect.x, rect.y, rect.width, rect.height};
+                SDL_Rect destination = part;
+                SDL_BlitSurface(m_surface, &part, shown, &destination);
+            }
+        } else {
+            SDL_Rect destination = area;
+            SDL_BlitSurface(m_surface, &area, shown, &destination);
+        }
         SDL_UpdateWindowSurfaceRects(m_window, &area, 1);
         return;
     }

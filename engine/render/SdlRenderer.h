@@ -196,6 +196,11 @@ private:
     // What the last frame drawn changed, and what the frames drawn since the last present changed.
     ClipRect m_changedArea;
     ClipRect m_presentArea;
+    // The plan of the last frame, when it moved pixels, and whether it is the
+    // one frame the next present shows.
+    FramePlan m_lastPlan;
+    bool m_lastFrameMoved = false;
+    bool m_presentMoves = false;
     ClipRect m_presentedArea;
 
     std::vector<EffectStep> m_steps;

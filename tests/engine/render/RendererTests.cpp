@@ -514,10 +514,22 @@ TEST_P(ScrolledFrameTest, AScrolledFrameEqualsAWholeFrame) {
         SCOPED_TRACE(step);
         scroll->setAnchoredPosition(scroll->anchoredPosition() + Vec2{0, step});
         ASSERT_TRUE(renderer->render(engine));
+        renderer->present();
         const SdlRenderer::FrameStats stats = renderer->lastFrame();
         const auto partial = renderer->readPixels();
+        if (GetParam() == Backend::SoftwareWindow) {
+            const SDL_Surface* surface = SDL_GetWindowSurface(renderer->window());
+            Picture shown;
+            shown.resize(surface->w, surface->h);
+            SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                              surface->pitch, SDL_PIXELFORMAT_RGBA32, shown.data(), surface->w * 4);
+            ASSERT_TRUE(partial.ok());
+            EXPECT_EQ(std::memcmp(shown.data(), partial.value().data(), shown.byteSize()), 0)
+                << "the window shows the picture";
+        }
         renderer->invalidate();
         ASSERT_TRUE(renderer->render(engine));
+        renderer->present();
         const auto whole = renderer->readPixels();
         ASSERT_TRUE(partial.ok() && whole.ok());
         ASSERT_EQ(partial.value().byteSize(), whole.value().byteSize());
