@@ -344,8 +344,8 @@ int32_t UIRead::characterAt(const Chapter& chapter, float y) const {
     const std::vector<TextLine>& lines = layout.lines();
     const float below = y - textTop;
     // The first line whose bottom lies below y: the line at the top edge.
-    const auto line = std::find_if(lines.begin(), lines.end(), [&](const TextLine& candidate) {
-        return -candidate.top + layout.lineHeight() > below;
+    const auto line = std::partition_point(lines.begin(), lines.end(), [&](const TextLine& candidate) {
+        return -candidate.top + layout.lineHeight() <= below;
     });
     return line == lines.end() ? layout.characterCount() : line->start;
 }
