@@ -220,6 +220,29 @@ TEST_F(UIReadListen, SpeedStepsAndTheSleepTimerAtTheChaptersEnd) {
     EXPECT_EQ(player().message(), "Stopped at the end of Chapter 1 by the sleep timer");
 }
 
+TEST_F(UIReadListen, ATimedSleepPausesTheVoiceAfterItsMinutesOfListening) {
+    openAt(1, 100, true, 12);
+    tap(listen().btn_listen_sleep.get());
+    tap(listen().btn_listen_sleep.get());
+    ASSERT_EQ(player().sleepTimer(), ListenPlayer::SleepTimer::Minutes15);
+    EXPECT_EQ(listen().listen_sleep_text->text(), "Sleep 15 min");
+    // Paused time does not count.
+    tap(listen().btn_listen_play.get());
+    seconds(60.0);
+    tap(listen().btn_listen_play.get());
+    double listened = 0;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            listened += frame;
+            return player().state() != ListenPlayer::State::Playing;
+        },
+        1200.0));
+    EXPECT_NEAR(listened, 15 * 60.0, 1.0);
+    EXPECT_EQ(player().state(), ListenPlayer::State::Paused);
+    EXPECT_EQ(player().message(), "Paused by the sleep timer");
+    EXPECT_EQ(player().sleepTimer(), ListenPlayer::SleepTimer::Off);
+}
+
 TEST_F(UIReadListen, AChapterWithoutItsTextIsPassedOverWithAWarning) {
     LogCapture log;
     const auto book = makeBook(1, {300, 0, 300});
