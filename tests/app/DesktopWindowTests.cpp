@@ -73,7 +73,7 @@ public:
         posix_spawn_file_actions_addclose(&actions, pipe[0]);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         m_server = spawn({"Xvfb", "-displayfd", std::to_string(pipe[1]), "-screen", "0", "1600x1200x24",
-                          "-nolisten", "tcp"},
+                          "-nolisten", "tcp", "-noreset"},
                          {}, &actions);
         posix_spawn_file_actions_destroy(&actions);
         ::close(pipe[1]);
@@ -118,7 +118,8 @@ pid_t startVelnor(const VirtualDisplay& display, const TempFolder& folder,
     arguments.insert(arguments.begin(), {VELNOR_BINARY, "--data-dir", (folder / "data").string()});
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, (folder / "stderr.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (folder / "stderr.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
     const pid_t pid = spawn(arguments, {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11"}, &actions);
     posix_spawn_file_actions_destroy(&actions);
@@ -130,6 +131,25 @@ std::optional<WindowPlacement> runOnce(const VirtualDisplay& display, const Temp
     arguments.insert(arguments.end(), {"--seconds", "1"});
     const int status = exitStatus(startVelnor(display, folder, arguments));
     EXPECT_EQ(status, 0) << readBytes(folder / "stderr.txt");
+    return WindowPlacement::load(folder / "data");
+}
+
+// Starts a 400 x 700 window that runs until stopped, once it is up; -1 when it did not come up.
+pid_t startRunning(const VirtualDisplay& display, const TempFolder& folder) {
+    writeBytes(folder / "script.txt", "0.3 tree ready.json\n");
+    const pid_t pid = startVelnor(display, folder, {"--window", "400x700", "--input", "script.txt"});
+    if (!eventually([&] { return std::filesystem::exists(folder / "ready.json"); })) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return pid;
+}
+
+// Stops the run with the signal; the placement it kept.
+std::optional<WindowPlacement> stopWith(pid_t pid, int signal, const TempFolder& folder) {
+    ::kill(pid, signal);
+    EXPECT_EQ(exitStatus(pid), 0) << readBytes(folder / "stderr.txt");
     return WindowPlacement::load(folder / "data");
 }
 
@@ -156,9 +176,8 @@ TEST(DesktopWindow, IsNeverSmallerThanTheScreensAreLaidOutFor) {
     VirtualDisplay display(VirtualDisplay::Frames::WindowManager);
     ASSERT_FALSE(display.name().empty());
     TempFolder folder;
-    writeBytes(folder / "script.txt", "0.3 tree ready.json\n");
-    const pid_t pid = startVelnor(display, folder, {"--window", "400x700", "--input", "script.txt"});
-    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(folder / "ready.json"); }));
+    const pid_t pid = startRunning(display, folder);
+    ASSERT_GT(pid, 0) << readBytes(folder / "stderr.txt");
     const pid_t resize = spawn({"xdotool", "search", "--sync", "--pid", std::to_string(pid), "--classname",
                                 "velnor", "windowsize", "200", "300"},
                                {"DISPLAY=" + display.name()});
@@ -166,9 +185,7 @@ TEST(DesktopWindow, IsNeverSmallerThanTheScreensAreLaidOutFor) {
     EXPECT_EQ(exitStatus(resize), 0);
     // The window manager has answered by the time a new placement could be read back.
     std::this_thread::sleep_for(500ms);
-    ::kill(pid, SIGTERM);
-    EXPECT_EQ(exitStatus(pid), 0) << readBytes(folder / "stderr.txt");
-    const auto placement = WindowPlacement::load(folder / "data");
+    const auto placement = stopWith(pid, SIGTERM, folder);
     ASSERT_TRUE(placement);
     EXPECT_EQ(placement->width, 360);
     EXPECT_EQ(placement->height, 640);
@@ -246,13 +263,9 @@ TEST(DesktopWindow, StopSignalsEndTheRunAndKeepThePlace) {
     for (const int signal : {SIGHUP, SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(signal));
         TempFolder folder;
-        writeBytes(folder / "script.txt", "0.3 tree ready.json\n");
-        const pid_t pid = startVelnor(display, folder, {"--window", "400x700", "--input", "script.txt"});
-        ASSERT_TRUE(eventually([&] { return std::filesystem::exists(folder / "ready.json"); }))
-            << readBytes(folder / "stderr.txt");
-        ::kill(pid, signal);
-        EXPECT_EQ(exitStatus(pid), 0) << readBytes(folder / "stderr.txt");
-        const auto placement = WindowPlacement::load(folder / "data");
+        const pid_t pid = startRunning(display, folder);
+        ASSERT_GT(pid, 0) << readBytes(folder / "stderr.txt");
+        const auto placement = stopWith(pid, signal, folder);
         ASSERT_TRUE(placement);
         EXPECT_EQ(placement->width, 400);
         EXPECT_EQ(placement->height, 700);
