@@ -19,8 +19,8 @@ with paid chapters unlocked with tickets, a ticket shop and free daily tickets."
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
-# The shared libraries' packages come from dpkg-shlibdeps; the fonts are opened by path and
-# the URL opener is a program, so they are named here.
+# The shared libraries' packages come from dpkg-shlibdeps; the fonts, the hyphenation patterns
+# and the time zones are files opened by path and the URL opener is a program, so they are named.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-core, fonts-inter, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-core, fonts-inter, hyphen-en-us, tzdata, xdg-utils")
 include(CPack)

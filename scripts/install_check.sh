@@ -41,7 +41,8 @@ cd "$build"
 cpack -G DEB -B "$work/package" >/dev/null
 deb=$(ls "$work"/package/velnor_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libsdl2-2.0-0 libsdl2-image-2.0-0 libfreetype6 fonts-noto-core fonts-inter xdg-utils; do
+for needed in libsdl2-2.0-0 libsdl2-image-2.0-0 libfreetype6 fonts-noto-core fonts-inter hyphen-en-us tzdata \
+    xdg-utils; do
     grep -q "$needed" <<<"$depends" || { echo "install_check: the package does not depend on $needed" >&2; exit 1; }
 done
 dpkg-deb -c "$deb" >"$work/package/contents.txt"

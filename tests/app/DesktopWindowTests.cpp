@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -121,7 +122,15 @@ pid_t startVelnor(const VirtualDisplay& display, const TempFolder& folder,
     posix_spawn_file_actions_addopen(&actions, 2, (folder / "stderr.txt").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
-    const pid_t pid = spawn(arguments, {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11"}, &actions);
+    // In the sanitized build, what the system's display libraries keep is not ours to report; full
+    // stacks name them even once a driver is unloaded.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::vector<std::string> environment = {
+        "DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11",
+        std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":fast_unwind_on_malloc=0",
+        std::string("LSAN_OPTIONS=suppressions=") + VELNOR_TEST_FIXTURES +
+            "/window-leaks.supp:print_suppressions=0"};
+    const pid_t pid = spawn(arguments, environment, &actions);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
