@@ -13,6 +13,9 @@ class CoverKit;
 // One entry of the book catalogue. Shared by reference (std::shared_ptr<Book>):
 // BookManager::books holds the records that every screen points at.
 struct Book {
+    // Far more chapters than any serial has: the reader makes a record for each.
+    static constexpr int32_t chapterCountLimit = 100'000;
+
     // Also the key of the book's entry in the save document.
     int32_t id = 0;
     std::string name;

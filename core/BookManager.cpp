@@ -4,6 +4,8 @@
 #include "engine/core/Log.h"
 #include "engine/res/Resources.h"
 
+#include <fmt/format.h>
+
 namespace {
 
 // Cut at every "#", empty pieces kept.
@@ -41,6 +43,14 @@ void BookManager::ReadBooksFromConfig(const SavedSwitch& savedAutoUnlock) {
     const std::optional<std::string> text = Resources::loadText(configPath);
     Debug::Log("content=" + text.value_or(""));
     books = readBooks(text, configPath);
+    // The reader makes a record for every chapter; velnor-tool catalogue check reports the same rows.
+    std::erase_if(books, [](const std::shared_ptr<Book>& book) {
+        if (book->maxChapter <= Book::chapterCountLimit)
+            return false;
+        Debug::LogError(fmt::format("{}: book {} left out, its chapter count {} is past the limit of {}",
+                                    configPath, book->id, book->maxChapter, Book::chapterCountLimit));
+        return true;
+    });
     for (const auto& book : books) {
         book->autoUnlock = savedAutoUnlock(book->id) == 1;
         Debug::Log("book.id=" + std::to_string(book->id));

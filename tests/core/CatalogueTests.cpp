@@ -157,6 +157,23 @@ TEST_F(CatalogueFilesTest, AutoUnlockComesFromTheSaveAndOneIdSharesOneEntry) {
     EXPECT_TRUE(log.contains(LogLevel::Info, "book.autoUnlock=False"));
 }
 
+// A count no book has would make the reader build a record per chapter: a
+// million took 51 s and logged a million lines, 2^31 - 1 never opened.
+TEST_F(CatalogueFilesTest, ChapterCountsPastTheLimitLeaveTheBookOut) {
+    useCatalogue("[books]\n1\tA\tc\td\t1000000\tf\tx\n2\tB\tc\td\t2147483647\tf\tx\n"
+                 "3\tC\tc\td\t100000\tf\tx\n[end]",
+                 "");
+    LogCapture log;
+    BookManager::ReadBooksFromConfig(savedAutoUnlock);
+    ASSERT_EQ(BookManager::books.size(), 1u);
+    EXPECT_EQ(BookManager::books[0]->id, 3) << "the limit itself is a count a book may have";
+    EXPECT_EQ(log.count(LogLevel::Error), 2);
+    EXPECT_TRUE(
+        log.contains(LogLevel::Error,
+                     "config/books: book 1 left out, its chapter count 1000000 is past the limit of 100000"));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "book 2 left out, its chapter count 2147483647"));
+}
+
 TEST_F(CatalogueFilesTest, MissingCataloguesGiveEmptyListsAndStillRegisterTheProducts) {
     useCatalogue("", "");
     std::filesystem::remove_all(m_state.folder() / "assets/config");

@@ -24,8 +24,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Far more chapters than any serial has.
-constexpr int32_t maxChapterCount = 100'000;
+constexpr int32_t maxChapterCount = Book::chapterCountLimit;
 
 void printJson(const Json& json) {
     std::puts(json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
