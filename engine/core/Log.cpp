@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include "engine/core/LogFileSink.h"
+#include "engine/core/RepeatedLines.h"
 
 #include <atomic>
 #include <fmt/format.h>
@@ -86,9 +87,16 @@ public:
     LogFilter filter() const { return m_filter.load(std::memory_order_relaxed); }
     void setVerbose(bool verbose) { m_verbose.store(verbose, std::memory_order_relaxed); }
 
+    // Warnings and errors of one kind past the first few reach stderr and the
+    // file only as counts; observers see every line.
     void write(LogLevel level, std::string_view message) {
         std::lock_guard lock(m_mutex);
-        m_logger.log(toSpdlog(level), message);
+        const RepeatedLines::Verdict verdict =
+            level >= LogLevel::Warning ? m_repeated.admit(message) : RepeatedLines::Verdict{};
+        if (verdict.write)
+            m_logger.log(toSpdlog(level), message);
+        else if (verdict.instead)
+            m_logger.log(toSpdlog(level), *verdict.instead);
         if (m_observers.empty()) {
             return;
         }
@@ -158,6 +166,7 @@ private:
     spdlog::logger m_logger;
     std::vector<std::shared_ptr<ObserverEntry>> m_observers;
     int m_nextHandle = 1;
+    RepeatedLines m_repeated;
 };
 
 // Never destroyed, so that lines logged from static destructors still have a log.

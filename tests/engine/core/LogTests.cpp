@@ -93,6 +93,32 @@ TEST_F(LogTest, FileGetsEveryLevelByNameAndTextUnchanged) {
     EXPECT_TRUE(endsWith(appended[4], "[info] after reopening"));
 }
 
+// A fault met in a loop (a chapter file missing a million times) must not
+// flood the log: lines of one kind past the first few are counted instead.
+TEST_F(LogTest, RepeatedErrorsOfOneKindAreSummarisedInTheFile) {
+    const std::filesystem::path file = m_folder / "velnor.log";
+    LogCapture log;
+    ASSERT_TRUE(EngineLog::openFile(file));
+    for (int i = 1; i <= 1000; ++i)
+        Debug::LogError("Resources: no text resource \"books/tale/tale_" + std::to_string(i) + "\"");
+    Debug::LogError("another kind of line");
+    for (int i = 0; i < 20; ++i)
+        Debug::Log("book.id=" + std::to_string(i));
+    EngineLog::closeFile();
+
+    const std::vector<std::string> lines = readLines(file);
+    ASSERT_EQ(lines.size(), 5u + 1 + 3 + 1 + 20) << "5 shown, the note, counts at 10, 100 and 1000";
+    EXPECT_TRUE(endsWith(lines[4], "no text resource \"books/tale/tale_5\""));
+    EXPECT_TRUE(endsWith(lines[5], "counted from here, not shown: Resources: no text resource "
+                                   "\"books/tale/tale_6\""))
+        << lines[5];
+    EXPECT_TRUE(endsWith(lines[8], "[error] 1000 lines like this one so far: Resources: no text resource "
+                                   "\"books/tale/tale_1000\""))
+        << lines[8];
+    EXPECT_TRUE(endsWith(lines[9], "[error] another kind of line"));
+    EXPECT_EQ(log.count(LogLevel::Error), 1001) << "observers see every line";
+}
+
 TEST_F(LogTest, FileIsTheOwnersAndNeverReachedThroughALink) {
     std::filesystem::create_directories(m_folder);
     const std::filesystem::path victim = m_folder / "victim";
@@ -182,17 +208,17 @@ TEST_F(LogTest, LinesFromManyThreadsArriveWhole) {
         for (int thread = 0; thread < threadCount; ++thread) {
             threads.emplace_back([&, thread] {
                 for (int line = 0; line < linesPerThread; ++line) {
-                    Debug::LogWarning(std::to_string(thread) + " " + body);
+                    Debug::Log(std::to_string(thread) + " " + body);
                 }
             });
         }
     }
     EngineLog::closeFile();
-    EXPECT_EQ(log.count(LogLevel::Warning), threadCount * linesPerThread);
+    EXPECT_EQ(log.count(LogLevel::Info), threadCount * linesPerThread);
     const std::vector<std::string> lines = readLines(file);
     ASSERT_EQ(lines.size(), static_cast<size_t>(threadCount * linesPerThread));
     for (const std::string& line : lines) {
-        ASSERT_TRUE(endsWith(line, " " + body) && line.find("[warning] ") != std::string::npos) << line;
+        ASSERT_TRUE(endsWith(line, " " + body) && line.find("[info] ") != std::string::npos) << line;
     }
 }
 
