@@ -162,6 +162,29 @@ std::optional<WindowPlacement> stopWith(pid_t pid, int signal, const TempFolder&
     return WindowPlacement::load(folder / "data");
 }
 
+// The size of the program's window as the X server has it, "WIDTHxHEIGHT"; empty when unknown.
+std::string windowSize(const VirtualDisplay& display, pid_t program, const TempFolder& folder) {
+    const std::filesystem::path answer = folder / "geometry.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, answer.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const pid_t query = spawn({"xdotool", "search", "--pid", std::to_string(program), "--classname", "velnor",
+                               "getwindowgeometry", "--shell"},
+                              {"DISPLAY=" + display.name()}, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    if (query < 0 || exitStatus(query) != 0)
+        return "";
+    const std::string text = readBytes(answer);
+    const auto field = [&](const std::string& name) {
+        const size_t at = text.find(name + "=");
+        return at == std::string::npos
+                   ? std::string()
+                   : text.substr(at + name.size() + 1, text.find('\n', at) - at - name.size() - 1);
+    };
+    return field("WIDTH") + "x" + field("HEIGHT");
+}
+
 const VirtualDisplay::Frames kBothDisplays[] = {VirtualDisplay::Frames::None,
                                                 VirtualDisplay::Frames::WindowManager};
 
@@ -192,8 +215,9 @@ TEST(DesktopWindow, IsNeverSmallerThanTheScreensAreLaidOutFor) {
                                {"DISPLAY=" + display.name()});
     ASSERT_GT(resize, 0) << "xdotool is missing (scripts/setup.sh installs it)";
     EXPECT_EQ(exitStatus(resize), 0);
-    // The window manager has answered by the time a new placement could be read back.
-    std::this_thread::sleep_for(500ms);
+    // The window manager answers the request with a size of its choosing.
+    EXPECT_TRUE(eventually([&] { return windowSize(display, pid, folder) != "400x700"; }));
+    EXPECT_EQ(windowSize(display, pid, folder), "360x640");
     const auto placement = stopWith(pid, SIGTERM, folder);
     ASSERT_TRUE(placement);
     EXPECT_EQ(placement->width, 360);
