@@ -113,12 +113,23 @@ void ReaderAutoScroll::toggle() {
 }
 
 void ReaderAutoScroll::tapText() {
-    if (!on())
+    UIRead* reader = m_reader.get();
+    if (!on() || !reader)
         return;
     m_glide->tap();
-    const bool gliding = m_glide->state() == AutoScroll::State::Gliding;
-    showPanel(!gliding);
-    showBars(!gliding);
+    if (m_glide->state() == AutoScroll::State::Gliding) {
+        showPanel(false);
+        showBars(false);
+    } else if (reader->barShown()) {
+        showPanel(true);
+    } else {
+        // The panel rests on the bar at its full height, so it comes once the bar is in.
+        reader->SliderAction(UIRead::slideSeconds, reader->bottom_bar.get(), true,
+                             [self = Ref<ReaderAutoScroll>(this)] {
+                                 if (ReaderAutoScroll* autoScroll = self.get())
+                                     autoScroll->showPanel(true);
+                             });
+    }
 }
 
 void ReaderAutoScroll::faster() {
