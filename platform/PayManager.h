@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/BuildSettings.h"
 #include "core/ShopItem.h"
 
 #include <functional>
@@ -38,9 +39,10 @@ public:
         "as the app can save again; freeing some storage space helps.";
 
     // The store's public key (Base64 of its 32 Ed25519 bytes) that every
-    // receipt must be signed with; nothing is credited without it. The desktop
-    // host hands over its sandbox store's key at start.
-    static inline std::string storePublicKey;
+    // receipt must be signed with; nothing is credited without it. A build
+    // has it as a setting (VELNOR_STORE_PUBLIC_KEY); the desktop host hands
+    // over its sandbox store's key at start instead.
+    static inline std::string storePublicKey = BuildSettings::storePublicKey;
 
     // What a record whose receipt carries the store's signature says: the
     // order number and product identifier of the signed receipt.

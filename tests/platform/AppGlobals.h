@@ -30,7 +30,7 @@ inline void resetAppGlobals() {
     PayManager::currentShopItem.reset();
     PayManager::shopItemList.clear();
     PayManager::resetOrders();
-    PayManager::storePublicKey.clear();
+    PayManager::storePublicKey = BuildSettings::storePublicKey;
     BookManager::books.clear();
     GameData::atlas1.reset();
     UserData::recharge = 0;
