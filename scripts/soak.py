@@ -101,14 +101,15 @@ def segment_script(mode, tally):
             at("memory memory-first.txt", 0.2)
         if book == DIALOG_BOOK and tally.dialog_unlocks < CHAPTERS - FREE_CHAPTERS:
             unlock_by_dialog()
+        # Theme and size while the bars are up, before the reader's own scrolling slides them away. A
+        # choice closes its panel with the bars; a tap on the text, beside any button, brings them back.
+        at("tapnode btn_theme", 0.3)
+        at(f"tapnode {THEMES[tally.readings % len(THEMES)]}", 0.6)
+        at("tap 60 800", 0.6)
+        at("tapnode btn_font", 0.3)
+        at(f"tapnode {SIZES[tally.readings % len(SIZES)]}", 0.6)
         for _ in range(steps):
             at("wheel 540 1000 -5", 0.1)
-        at("tapnode btn_theme", 0.3)
-        at(f"tapnode {THEMES[tally.readings % len(THEMES)]}", 0.4)
-        at("tap 60 800", 0.4)  # a tap on the text, beside any button, closes the panel
-        at("tapnode btn_font", 0.3)
-        at(f"tapnode {SIZES[tally.readings % len(SIZES)]}", 0.4)
-        at("tap 60 800", 0.4)
         at("pause", 2.0)
         at("resume", 1.0)
         for _ in range(steps // 4):
@@ -140,7 +141,7 @@ def segment_script(mode, tally):
         book = BOOKS[tally.readings % len(BOOKS)]
         # Further into the book each time, so that auto-unlock keeps paying.
         read(book, 10 + 6 * (tally.readings // len(BOOKS)) % 80, measure=segment_readings == 0)
-        at("tapnode UIRead/TitleBar/btn_close", 1.0)
+        at("key Escape", 1.0)  # closes the reader as its close button does, the bars up or not
         if segment_readings % PURCHASE_EVERY == 0:
             purchase(len(tally.bought) + tally.cancelled + tally.failed)
         t += READING_GAP
@@ -148,7 +149,7 @@ def segment_script(mode, tally):
         segment_readings += 1
     at(f"tapnode cover_sample[{BOOKS[0]}]/Top/btn_play", 1.5)
     at("memory memory-end.txt", 0.2)
-    at("tapnode UIRead/TitleBar/btn_close", 1.0)
+    at("key Escape", 1.0)
     at("tree hall-end.json", 0.2)
     at("quit")
     tally.actions += len(lines)
