@@ -280,7 +280,7 @@ void ReadingSession::onUnlockEvent(int, const Args& param) {
 }
 
 void ReadingSession::savePosition() {
-    const LocalSaveManager::WriteBatch oneWrite;
+    LocalSaveManager::WriteBatch oneWrite;
     // A pull past the top springs back; it is no place to reopen at.
     const int32_t y = std::max(0, static_cast<int32_t>(m_visible.top));
     if (m_savedPos == 0 || m_savedPos != y) {
@@ -305,4 +305,11 @@ void ReadingSession::savePosition() {
     for (const int32_t id : m_unsavedRead)
         LocalSaveManager::saveBookIntArrValue(m_book->id, "read", id);
     m_unsavedRead.clear();
+    // The document keeps what did not reach the disk; the next save writes it
+    // all again rather than only what changes after this one.
+    if (!oneWrite.commit()) {
+        m_savedPos = -1;
+        m_savedChapter = 0;
+        m_savedPlace = {};
+    }
 }

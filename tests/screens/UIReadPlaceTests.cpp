@@ -1,3 +1,4 @@
+#include "engine/device/Preferences.h"
 #include "tests/screens/UIReadScene.h"
 
 #include <cmath>
@@ -20,6 +21,13 @@ protected:
     // How far the place's line is from the top of the visible text.
     float distanceFromTop(const ReadingPlace& place) const {
         return std::fabs(*session().topOf(place) - offset());
+    }
+    // The book's entry as the preference store holds it.
+    LocalSaveManager::Document storedBook() const {
+        const std::string stored = Preferences::instance()->getString(LocalSaveManager::saveKey);
+        const std::optional<std::string> text = LocalSaveManager::decodeStr(stored);
+        const auto document = text ? LocalSaveManager::parse(*text) : std::nullopt;
+        return document ? (*document)["bookData"][0] : LocalSaveManager::Document();
     }
     int writesDuring(const std::function<void()>& action) {
         const auto count = [this] {
@@ -173,6 +181,14 @@ TEST_F(UIReadPlaceTest, APositionSaveIsOneDurableWriteOfWhatChanged) {
     EXPECT_EQ(writesDuring([this] { seconds(5.1); }), 1) << "the saving routine";
     EXPECT_EQ((*LocalSaveManager::queryOneBook(1))["readChapter"], 3);
     EXPECT_EQ((*LocalSaveManager::queryOneBook(1))["read"], (std::vector<int32_t>{1, 2, 3}));
+
+    // A save the storage refused is made again by the next one, unchanged as it is.
+    scrollTo(float(startOf(book, 3)) + 900);
+    state.refuseWrites(true);
+    reader->SaveReadPosition();
+    state.refuseWrites(false);
+    EXPECT_EQ(writesDuring([this] { reader->SaveReadPosition(); }), 1);
+    EXPECT_EQ(storedBook()["readPos"], startOf(book, 3) + 900);
 }
 
 } // namespace
