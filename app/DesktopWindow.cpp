@@ -173,6 +173,10 @@ DesktopWindow::~DesktopWindow() {
 
 void DesktopWindow::savePlacement() const {
     SDL_Window* window = m_renderer->window();
+    // A window that never showed (a run ended before its first picture) has
+    // no place of its own yet: the one kept before stays.
+    if (!m_renderer->windowShown())
+        return;
     // A maximised or minimised window's size is not the one to come back to.
     if (SDL_GetWindowFlags(window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN))
         return;

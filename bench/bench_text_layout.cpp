@@ -64,11 +64,18 @@ void BM_TextLayout(benchmark::State& state) {
 
 // A text laid out for the first time: where it may break by the Unicode
 // rules found first. Two texts that differ in one character take turns.
+// Argument 0 and 1: plain and book typesetting of plain prose, whose
+// paragraphs take the shortcut past ICU's iterator; 2: book typesetting with
+// a dash in every paragraph, all of it read by the iterator (on the shipped
+// books about a sixth of the text is).
 void BM_TextLayoutFirstTime(benchmark::State& state) {
-    const std::string& text = chapterText();
+    std::string text = chapterText();
+    if (state.range(0) == 2)
+        for (size_t at = text.find("she was"); at != std::string::npos; at = text.find("she was", at + 1))
+            text.replace(at, 3, "--");
     std::string other = text;
     other[0] = 'S';
-    const TextSettings settings = chapterSettings(state.range(0));
+    const TextSettings settings = chapterSettings(state.range(0) == 0 ? 0 : 1);
     TextLayout layout(text, settings);
     bool turn = false;
     for (auto _ : state) {
@@ -129,7 +136,7 @@ void stableMeasurement(benchmark::internal::Benchmark* benchmark) {
     benchmark->MinWarmUpTime(0.2)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
 }
 BENCHMARK(BM_TextLayout)->Arg(0)->Arg(1)->Apply(stableMeasurement);
-BENCHMARK(BM_TextLayoutFirstTime)->Arg(0)->Arg(1)->Apply(stableMeasurement);
+BENCHMARK(BM_TextLayoutFirstTime)->Arg(0)->Arg(1)->Arg(2)->Apply(stableMeasurement);
 BENCHMARK(BM_BareGreedyWrap)->Apply(stableMeasurement);
 
 // The ratio: short batches of each side in turn, so that both run under the

@@ -5,6 +5,7 @@
 #include "engine/text/Typography.h"
 #include "engine/text/Utf16.h"
 
+#include <array>
 #include <memory>
 #include <unicode/ubrk.h>
 
@@ -39,11 +40,12 @@ struct RulesView {
     std::vector<uint32_t> offsets;
 };
 
-// Fills the view; a text has no more UTF-16 units than bytes.
-void fillView(RulesView& view, std::string_view text, const std::vector<TextTag>& tags,
-              Typesetting typesetting) {
-    view.units.resize(text.size());
-    view.offsets.resize(text.size() + 1);
+// Fills the view with the text's bytes [from, to); a text has no more UTF-16
+// units than bytes.
+void fillView(RulesView& view, std::string_view text, size_t from, size_t to,
+              const std::vector<TextTag>& tags, Typesetting typesetting) {
+    view.units.resize(to - from);
+    view.offsets.resize(to - from + 1);
     UChar* units = view.units.data();
     uint32_t* offsets = view.offsets.data();
     size_t n = 0;
@@ -59,10 +61,10 @@ void fillView(RulesView& view, std::string_view text, const std::vector<TextTag>
         offsets[n++] = offset;
     };
     const bool book = typesetting == Typesetting::Book;
-    const size_t size = text.size();
+    const size_t size = to;
     size_t nextTag = 0;
     size_t tagAt = tags.empty() ? size : tags[0].begin;
-    size_t i = 0;
+    size_t i = from;
     while (i < size) {
         // Plain ASCII up to the next tag, the common case.
         for (; i < tagAt; ++i) {
@@ -107,22 +109,17 @@ std::vector<uint32_t> breaksAfterSpaces(std::string_view text) {
     return breaks;
 }
 
-} // namespace
-
-std::vector<uint32_t> findLineBreaks(std::string_view text, const std::vector<TextTag>& tags,
-                                     Typesetting typesetting) {
-    std::vector<uint32_t> breaks;
-    UBreakIterator* iterator = lineIterator();
-    if (text.empty())
-        return breaks;
-    if (!iterator)
-        return breaksAfterSpaces(text);
+// The rules for the text's bytes [from, to), a whole paragraph or the whole
+// text, through ICU's iterator.
+void appendRuleBreaks(UBreakIterator* iterator, std::string_view text, size_t from, size_t to,
+                      const std::vector<TextTag>& tags, Typesetting typesetting,
+                      std::vector<uint32_t>& breaks) {
     static RulesView s_view;
-    fillView(s_view, text, tags, typesetting);
+    fillView(s_view, text, from, to, tags, typesetting);
     UErrorCode status = U_ZERO_ERROR;
     ubrk_setText(iterator, s_view.units.data(), static_cast<int32_t>(s_view.units.size()), &status);
     if (U_FAILURE(status))
-        return breaks;
+        return;
     const auto size = static_cast<int32_t>(s_view.units.size());
     for (int32_t unit = ubrk_next(iterator); unit != UBRK_DONE && unit < size; unit = ubrk_next(iterator)) {
         if (s_view.units[static_cast<size_t>(unit - 1)] == '\n')
@@ -136,5 +133,84 @@ std::vector<uint32_t> findLineBreaks(std::string_view text, const std::vector<Te
         s_view.units = {};
         s_view.offsets = {};
     }
+}
+
+// Prose of ASCII letters, digits, spaces and . , ; : ' " ! ? only, in which
+// the rules come down to two: a line may start after spaces, but not with
+// . , ; : ! or ?, and after ! or ? with a letter or a digit. The tests hold
+// this to what the iterator answers.
+constexpr auto kProseBytes = [] {
+    std::array<bool, 256> prose{};
+    for (const char c :
+         std::string_view("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,;:'\"!?"))
+        prose[static_cast<unsigned char>(c)] = true;
+    return prose;
+}();
+
+bool isAlnum(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool isProse(std::string_view text, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i)
+        if (!kProseBytes[static_cast<unsigned char>(text[i])] && !(text[i] == '\n' && i + 1 == to))
+            return false;
+    return true;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+void appendProseBreaks(std::string_view text, size_t from, size_t to, std::vector<uint32_t>& breaks) {
+    for (size_t i = from + 1; i < to; ++i) {
+        const char c = text[i];
+        const char before = text[i - 1];
+        if (c == ' ' || c == '\n')
+            continue;
+        const bool separator = c == '.' || c == ',' || c == ';' || c == ':';
+        // After spaces a separator starts a line only as a number's (" .5").
+        const bool afterSpaces =
+            before == ' ' && (separator ? i + 1 < to && isDigit(text[i + 1]) : c != '!' && c != '?');
+        const bool afterExclamation = (before == '!' || before == '?') && isAlnum(c);
+        if (afterSpaces || afterExclamation)
+            breaks.push_back(static_cast<uint32_t>(i));
+    }
+}
+
+} // namespace
+
+std::vector<uint32_t> findLineBreaks(std::string_view text, const std::vector<TextTag>& tags,
+                                     Typesetting typesetting) {
+    std::vector<uint32_t> breaks;
+    if (text.empty())
+        return breaks;
+    UBreakIterator* iterator = lineIterator();
+    if (!iterator)
+        return breaksAfterSpaces(text);
+    // A line break ends what the rules look back on, so paragraphs are read
+    // one by one, and plain prose without the iterator. Text with tags is
+    // read whole.
+    if (!tags.empty()) {
+        appendRuleBreaks(iterator, text, 0, text.size(), tags, typesetting, breaks);
+        return breaks;
+    }
+    for (size_t from = 0; from < text.size();) {
+        const size_t end = text.find('\n', from);
+        const size_t to = end == std::string_view::npos ? text.size() : end + 1;
+        if (isProse(text, from, to))
+            appendProseBreaks(text, from, to, breaks);
+        else
+            appendRuleBreaks(iterator, text, from, to, tags, typesetting, breaks);
+        from = to;
+    }
+    return breaks;
+}
+
+std::vector<uint32_t> findLineBreaksByTheIterator(std::string_view text, const std::vector<TextTag>& tags,
+                                                  Typesetting typesetting) {
+    std::vector<uint32_t> breaks;
+    if (UBreakIterator* iterator = lineIterator(); iterator && !text.empty())
+        appendRuleBreaks(iterator, text, 0, text.size(), tags, typesetting, breaks);
     return breaks;
 }

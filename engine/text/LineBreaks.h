@@ -17,3 +17,8 @@ enum class Typesetting : uint8_t;
 // (Typography.h).
 std::vector<uint32_t> findLineBreaks(std::string_view text, const std::vector<TextTag>& tags,
                                      Typesetting typesetting);
+
+// The same answer, every paragraph read by the iterator: what findLineBreaks
+// gives faster for plain prose.
+std::vector<uint32_t> findLineBreaksByTheIterator(std::string_view text, const std::vector<TextTag>& tags,
+                                                  Typesetting typesetting);

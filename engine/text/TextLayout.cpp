@@ -61,6 +61,28 @@ struct LineState {
     const char* breakAt = nullptr;
     float breakWidth = 0;
     float breakShift = 0;
+    // What justification can widen: the spaces and the characters on the
+    // line, and how many of them are spaces at its end. At the last place it
+    // may break, the counts of the line that would end there (trailing spaces
+    // left out) and of everything before that place.
+    int32_t spaces = 0;
+    int32_t characters = 0;
+    int32_t trailing = 0;
+    int32_t breakGaps = 0;
+    int32_t breakCharacters = 0;
+    int32_t spacesBefore = 0;
+    int32_t charactersBefore = 0;
+
+    void markBreak(int32_t unit, const char* at, float shift) {
+        breakUnit = unit;
+        breakAt = at;
+        breakWidth = content;
+        breakShift = shift;
+        breakGaps = spaces - trailing;
+        breakCharacters = characters - trailing;
+        spacesBefore = spaces;
+        charactersBefore = characters;
+    }
 };
 
 // The places a line may break, met in text order.
@@ -101,6 +123,9 @@ struct BreakCursor {
         if (byte == ' ') {
             s.pen += step;
             s.previous = ' ';
+            ++s.spaces;
+            ++s.characters;
+            ++s.trailing;
             ++p;
             continue;
         }
@@ -108,46 +133,18 @@ struct BreakCursor {
         if (end > limit)
             break;
         if (p == nextBreak) {
-            s.breakUnit = static_cast<int32_t>(p - stop) + unitOffset;
-            s.breakAt = p;
-            s.breakWidth = s.content;
-            s.breakShift = s.pen + kerning;
+            s.markBreak(static_cast<int32_t>(p - stop) + unitOffset, p, s.pen + kerning);
             breaks.passes(p);
             nextBreak = breaks.at();
         }
         s.pen = s.content = end;
         s.previous = byte;
+        ++s.characters;
+        s.trailing = 0;
         ++p;
     }
     line = s;
     return p;
-}
-
-// What justification can widen in a byte range, tags and trailing spaces
-// left out: the spaces between words, and the characters after the first.
-struct Stretchable {
-    int gaps = 0;
-    int characters = 0;
-};
-
-Stretchable stretchable(std::string_view text, const std::vector<TextTag>& tags, size_t from, size_t to) {
-    while (to > from && text[to - 1] == ' ')
-        --to;
-    auto tag = std::lower_bound(tags.begin(), tags.end(), from,
-                                [](const TextTag& t, size_t offset) { return t.end <= offset; });
-    Stretchable found;
-    for (size_t i = from; i < to; ++i) {
-        if (tag != tags.end() && i >= tag->begin) {
-            i = tag->end - 1;
-            ++tag;
-            continue;
-        }
-        const auto byte = static_cast<unsigned char>(text[i]);
-        found.gaps += byte == ' ';
-        found.characters += (byte & 0xC0) != 0x80 && !(byte == '-' && i > from && text[i - 1] == '-');
-    }
-    found.characters = std::max(found.characters - 1, 0);
-    return found;
 }
 
 // A place inside the word that does not fit where a hyphen may end the line.
@@ -182,19 +179,13 @@ public:
 
 private:
     int32_t unitAt(const char* at) const { return static_cast<int32_t>(at - m_text.data()) - m_skew; }
-    void endLine(int32_t end, const char* endAt, float width, LineEnd ending);
-    // A new line may start with the character at `at`, drawn from `shift`.
-    void markBreak(int32_t unit, const char* at, float shift) {
-        m_line.breakUnit = unit;
-        m_line.breakAt = at;
-        m_line.breakWidth = m_line.content;
-        m_line.breakShift = shift;
-    }
+    void endLine(int32_t end, const char* endAt, float width, LineEnd ending, int32_t gaps,
+                 int32_t characters);
     // Breaks the line before the character at p, which does not fit; answers
     // where that character now ends.
     float wrap(const char* p, int32_t unit, float end, float advance);
     HyphenBreak findHyphen(const char* p) const;
-    bool prefersHyphen(const HyphenBreak& hyphen) const;
+    bool wantsHyphen() const;
 
     std::string_view m_text;
     const SizedFont& m_font;
@@ -219,22 +210,21 @@ private:
     float m_paragraphOffset = 0;
 };
 
-void LineBreaker::endLine(int32_t end, const char* endAt, float width, LineEnd ending) {
+void LineBreaker::endLine(int32_t end, const char* endAt, float width, LineEnd ending, int32_t gaps,
+                          int32_t characters) {
     TextLine line{m_lineStart, end, 0, 0, width, 0, 0, ending};
     if (m_book && (ending == LineEnd::Wrapped || ending == LineEnd::Hyphenated) && width < m_maxWidth) {
-        const auto from = static_cast<size_t>(m_lineStartAt - m_text.data());
-        Stretchable room = stretchable(m_text, m_tags, from, static_cast<size_t>(endAt - m_text.data()));
-        room.characters += ending == LineEnd::Hyphenated;
-        if (room.gaps > 0) {
+        // The room between characters, the added hyphen's included.
+        const int32_t between = characters - 1 + (ending == LineEnd::Hyphenated);
+        if (gaps > 0) {
             const float most = TextLayout::kMaxSpaceStretch * m_font.advance(' ');
-            line.spaceExtra = std::min((m_maxWidth - line.width) / static_cast<float>(room.gaps), most);
-            line.width += line.spaceExtra * static_cast<float>(room.gaps);
+            line.spaceExtra = std::min((m_maxWidth - line.width) / static_cast<float>(gaps), most);
+            line.width += line.spaceExtra * static_cast<float>(gaps);
         }
-        if (room.characters > 0 && line.width < m_maxWidth) {
+        if (between > 0 && line.width < m_maxWidth) {
             const float most = TextLayout::kMaxLetterSpacing * static_cast<float>(m_font.size());
-            line.letterExtra =
-                std::min((m_maxWidth - line.width) / static_cast<float>(room.characters), most);
-            line.width += line.letterExtra * static_cast<float>(room.characters);
+            line.letterExtra = std::min((m_maxWidth - line.width) / static_cast<float>(between), most);
+            line.width += line.letterExtra * static_cast<float>(between);
         }
     }
     m_lastHyphenated = ending == LineEnd::Hyphenated;
@@ -279,46 +269,51 @@ HyphenBreak LineBreaker::findHyphen(const char* p) const {
     return best;
 }
 
-// A hyphen where breaking at the last allowed place would leave the spaces
-// of the line too wide, but not on two lines in a row unless they would pass
-// the limit.
-bool LineBreaker::prefersHyphen(const HyphenBreak& hyphen) const {
-    if (!hyphen.at)
+// A hyphen is looked for where breaking at the last allowed place would
+// leave the spaces of the line too wide, but not on two lines in a row unless
+// they would pass the limit.
+bool LineBreaker::wantsHyphen() const {
+    if (!m_book)
         return false;
-    if (m_line.breakUnit <= m_lineStart)
+    if (m_line.breakUnit <= m_lineStart || m_line.breakGaps == 0)
         return true;
-    const auto from = static_cast<size_t>(m_lineStartAt - m_text.data());
-    const int gaps =
-        stretchable(m_text, m_tags, from, static_cast<size_t>(m_line.breakAt - m_text.data())).gaps;
-    if (gaps == 0)
-        return true;
-    const float stretch = (m_maxWidth - m_line.breakWidth) / (static_cast<float>(gaps) * m_font.advance(' '));
+    const float stretch =
+        (m_maxWidth - m_line.breakWidth) / (static_cast<float>(m_line.breakGaps) * m_font.advance(' '));
     return stretch > (m_lastHyphenated ? TextLayout::kMaxSpaceStretch : TextLayout::kComfortableStretch);
 }
 
 float LineBreaker::wrap(const char* p, int32_t unit, float end, float advance) {
     while (end > m_limit && m_lineHasInk) {
-        const HyphenBreak hyphen = findHyphen(p);
-        if (prefersHyphen(hyphen)) {
-            const int32_t at = unit - static_cast<int32_t>(p - hyphen.at);
-            endLine(at, hyphen.at, hyphen.width, LineEnd::Hyphenated);
+        const HyphenBreak hyphen = wantsHyphen() ? findHyphen(p) : HyphenBreak{};
+        if (hyphen.at) {
+            // The letters from the hyphen on move to the next line; the line
+            // ends inside a word, after its last space.
+            const auto moved = static_cast<int32_t>(p - hyphen.at);
+            endLine(unit - moved, hyphen.at, hyphen.width, LineEnd::Hyphenated,
+                    m_line.spaces - m_line.trailing, m_line.characters - moved);
             m_paragraphOffset += hyphen.shift;
             end -= hyphen.shift;
             m_line.content -= hyphen.shift;
             m_line.pen -= hyphen.shift;
+            m_line.spaces = m_line.trailing = 0;
+            m_line.characters = moved;
             continue;
         }
         if (m_line.breakUnit > m_lineStart) {
-            endLine(m_line.breakUnit, m_line.breakAt, m_line.breakWidth, LineEnd::Wrapped);
+            endLine(m_line.breakUnit, m_line.breakAt, m_line.breakWidth, LineEnd::Wrapped, m_line.breakGaps,
+                    m_line.breakCharacters);
             m_paragraphOffset += m_line.breakShift;
             end -= m_line.breakShift;
             m_line.content -= m_line.breakShift;
             m_line.pen -= m_line.breakShift;
+            m_line.spaces -= m_line.spacesBefore;
+            m_line.characters -= m_line.charactersBefore;
             m_lineHasInk = unit > m_line.breakUnit;
             continue;
         }
-        endLine(unit, p, m_line.content, LineEnd::Forced);
+        endLine(unit, p, m_line.content, LineEnd::Forced, 0, 0);
         m_paragraphOffset += end - advance;
+        m_line.spaces = m_line.characters = m_line.trailing = 0;
         return advance;
     }
     return end;
@@ -347,7 +342,7 @@ BreakResult LineBreaker::run() {
         const bool mayBreak = m_breaks.passes(p);
         const auto byte = static_cast<unsigned char>(*p);
         if (byte == '\n') {
-            endLine(unitAt(p) + 1, p + 1, m_line.content, LineEnd::Paragraph);
+            endLine(unitAt(p) + 1, p + 1, m_line.content, LineEnd::Paragraph, 0, 0);
             widest = std::max(widest, m_paragraphOffset + m_line.content);
             m_paragraphOffset = 0;
             m_line = LineState{};
@@ -358,6 +353,9 @@ BreakResult LineBreaker::run() {
         if (byte == ' ') {
             m_line.pen += m_font.kerning(m_line.previous, ' ') + m_font.advance(' ');
             m_line.previous = ' ';
+            ++m_line.spaces;
+            ++m_line.characters;
+            ++m_line.trailing;
             ++p;
             continue;
         }
@@ -375,7 +373,7 @@ BreakResult LineBreaker::run() {
             p += bytes;
             nextTagAt = tagPointer(++nextTag);
             if (mayBreak && m_lineHasInk)
-                markBreak(unit, at, m_line.pen);
+                m_line.markBreak(unit, at, m_line.pen);
             if (tag.kind != TextTag::Kind::Quad) {
                 m_line.previous = 0;
                 continue;
@@ -400,7 +398,7 @@ BreakResult LineBreaker::run() {
             kerning = m_font.kerning(m_line.previous, codepoint);
             advance = m_font.advance(codepoint);
             if (mayBreak && m_lineHasInk)
-                markBreak(unit, at, m_line.pen + kerning);
+                m_line.markBreak(unit, at, m_line.pen + kerning);
         }
 
         float end = m_line.pen + (kerning + advance);
@@ -409,9 +407,14 @@ BreakResult LineBreaker::run() {
         m_line.pen = m_line.content = end;
         m_lineHasInk = true;
         m_line.previous = codepoint;
+        // A placeholder is drawn as a tag: no room is added before it.
+        if (codepoint != 0) {
+            ++m_line.characters;
+            m_line.trailing = 0;
+        }
     }
     if (p > data)
-        endLine(unitAt(p), p, m_line.content, LineEnd::Paragraph);
+        endLine(unitAt(p), p, m_line.content, LineEnd::Paragraph, 0, 0);
     return {unitAt(p), std::max(widest, m_paragraphOffset + m_line.content)};
 }
 

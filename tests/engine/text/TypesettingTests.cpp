@@ -1,11 +1,17 @@
 #include "engine/core/LogCapture.h"
 #include "engine/text/FontLibrary.h"
 #include "engine/text/Hyphenator.h"
+#include "engine/text/LineBreaks.h"
 #include "engine/text/TextLayout.h"
 #include "engine/text/Typography.h"
 #include "engine/text/Utf16.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,6 +73,53 @@ TEST(TypesettingTest, LinesBreakWhereTheUnicodeRulesAllow) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(lineTexts(TextLayout(c.text, settingsFor(Typesetting::Plain, c.width))), c.lines);
     }
+}
+
+// Plain prose takes a shortcut past the iterator; on every text of its
+// characters, with line breaks between paragraphs and other characters
+// among them, the breaks are the iterator's.
+TEST(TypesettingTest, TheProseShortcutBreaksWhereTheIteratorDoes) {
+    const std::string prose = "ab1 .,;:'\"!?";
+    const std::string others[] = {"-", "(", ")", "/", "\xE2\x80\x94", "\xC3\xA9", "\n"};
+    std::mt19937 random(25);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int length = 1 + int(random() % 14);
+        for (int k = 0; k < length; ++k)
+            text += random() % 12 == 0 ? others[random() % std::size(others)]
+                                       : std::string(1, prose[random() % prose.size()]);
+        for (const Typesetting typesetting : {Typesetting::Plain, Typesetting::Book}) {
+            ASSERT_EQ(findLineBreaks(text, {}, typesetting),
+                      findLineBreaksByTheIterator(text, {}, typesetting))
+                << '"' << text << '"';
+        }
+    }
+}
+
+// The same on the chapters the app ships, where a paragraph with a dash or
+// a letter outside ASCII goes to the iterator.
+TEST(TypesettingTest, TheShippedChaptersBreakWhereTheIteratorDoes) {
+    const char* assets = std::getenv("VELNOR_ASSETS");
+    if (!assets)
+        GTEST_SKIP() << "VELNOR_ASSETS names no asset folder";
+    const std::string first(assets, std::string_view(assets).find(':') == std::string_view::npos
+                                        ? std::string_view(assets).size()
+                                        : std::string_view(assets).find(':'));
+    int chapters = 0;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::filesystem::path(first) / "books")) {
+        if (entry.path().extension() != ".txt")
+            continue;
+        std::ifstream file(entry.path());
+        std::stringstream text;
+        text << file.rdbuf();
+        for (const Typesetting typesetting : {Typesetting::Plain, Typesetting::Book})
+            EXPECT_EQ(findLineBreaks(text.str(), {}, typesetting),
+                      findLineBreaksByTheIterator(text.str(), {}, typesetting))
+                << entry.path();
+        ++chapters;
+    }
+    EXPECT_GT(chapters, 10);
 }
 
 TEST(TypesettingTest, PunctuationIsShownTypographicallyWhileTheTextAndItsOffsetsStay) {
