@@ -15,9 +15,8 @@ MarkupPattern::MarkupPattern(const char* pattern)
     : m_compiled(std::make_unique<Compiled>()) {
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
-    m_compiled->code =
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED,
-                      PCRE2_DOTALL | PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &error, &errorOffset, nullptr);
+    m_compiled->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED,
+                                     PCRE2_DOTALL, &error, &errorOffset, nullptr);
     if (!m_compiled->code) {
         PCRE2_UCHAR message[256];
         pcre2_get_error_message(error, message, sizeof message);

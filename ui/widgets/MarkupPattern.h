@@ -7,7 +7,11 @@
 #include <vector>
 
 // A regular expression over UTF-8 text, compiled once, in single-line mode
-// (a dot also matches a line break). Offsets are bytes of the UTF-8 text.
+// (a dot also matches a line break). Offsets are bytes of the UTF-8 text. The
+// patterns are matched byte by byte: every markup delimiter is ASCII, so the
+// matches are those of a UTF-8 match, any bytes are accepted, and no search
+// checks the rest of the text for valid UTF-8 again, which made a text of n
+// links take time growing with n squared.
 class MarkupPattern {
 public:
     struct Span {

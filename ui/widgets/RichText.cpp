@@ -68,6 +68,7 @@ void RichText::rewrite() {
 void RichText::UpdateQuadImage() {
     m_OutputText = GetOutputText(text(), s_HrefRegex(), linkColour, s_TextBuilder, m_HrefInfos);
     m_ImagesVertexIndex.clear();
+    preparePool();
     size_t count = 0;
     size_t measured = 0;
     int32_t units = 0;
@@ -89,26 +90,30 @@ void RichText::UpdateQuadImage() {
             image->setEnabled(false);
 }
 
-Image* RichText::poolImage(size_t number) {
+void RichText::preparePool() {
     std::erase_if(m_ImagesPool, [](const Ref<Image>& image) { return !image; });
-    // Anchored at the text's pivot, an image's anchored position is a point of
-    // the text's local space, where the vertices are.
+    if (!m_ImagesPool.empty())
+        return;
+    for (size_t i = 0; i < node()->childCount(); ++i)
+        if (Image* image = node()->child(i)->getComponent<Image>(); image && node()->child(i)->activeSelf()) {
+            anchorAtPivot(*image);
+            m_ImagesPool.emplace_back(image);
+        }
+}
+
+// Anchored at the text's pivot, an image's anchored position is a point of
+// the text's local space, where the vertices are.
+void RichText::anchorAtPivot(Image& image) const {
     const Vec2 pivot = rectTransform() ? rectTransform()->pivot() : Vec2{0.5f, 0.5f};
-    auto anchor = [&](Image* image) {
-        RectTransform* rect = image->rectTransform();
-        rect->setAnchors(pivot, pivot);
-        rect->setPivot({0.5f, 0.5f});
-    };
-    if (m_ImagesPool.empty())
-        for (size_t i = 0; i < node()->childCount(); ++i)
-            if (Image* image = node()->child(i)->getComponent<Image>();
-                image && node()->child(i)->activeSelf()) {
-                anchor(image);
-                m_ImagesPool.emplace_back(image);
-            }
+    RectTransform* rect = image.rectTransform();
+    rect->setAnchors(pivot, pivot);
+    rect->setPivot({0.5f, 0.5f});
+}
+
+Image* RichText::poolImage(size_t number) {
     while (m_ImagesPool.size() < number) {
         Image* image = UiNode::create("quad", node())->addComponent<Image>();
-        anchor(image);
+        anchorAtPivot(*image);
         image->rectTransform()->setAnchoredPosition({0, 0});
         m_ImagesPool.emplace_back(image);
     }

@@ -48,6 +48,11 @@ protected:
     void placeOnVertices(const std::vector<TextVertex>& vertices) override;
 
 private:
+    // Drops images destroyed from outside, once per rewrite, and on the first
+    // one takes over the text's active image children.
+    void preparePool();
+    void anchorAtPivot(Image& image) const;
+    // The pool's image of this number (from 1), made when the pool is shorter.
     Image* poolImage(size_t number);
     std::shared_ptr<const Sprite> loadSprite(const std::string& name) const;
 
