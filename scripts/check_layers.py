@@ -14,7 +14,8 @@ cell names folders (a file belongs to the longest one that holds it) and files
       - every target of ours is a row, compiles only files of its row, and
         depends on no target of a higher row;
       - each top-level folder holds the rows of one floor: its rows follow
-        one another in the table;
+        one another in the table; one with C++ files is in the table, unless
+        it holds programs that may use everything (tests, bench, fuzz);
       - a member function is defined in a library whose files define its class.
   check_layers.py --symbols SOURCE_DIR LIBRARY=FILE...
       For the test suite, on built libraries: a strong symbol is defined in
@@ -247,6 +248,22 @@ def check_targets(targets, table):
     return problems
 
 
+# Folders of programs that may use every library: they are no layer and nothing uses them.
+CONSUMER_FOLDERS = {"tests", "bench", "fuzz", "build"}
+
+
+def check_unlisted_folders(source, table):
+    """A top-level folder with C++ files is in the table, or its files would go unchecked."""
+    problems = []
+    listed = set(table.scanned_folders())
+    for folder in sorted(source.iterdir()):
+        if not folder.is_dir() or folder.name.startswith(".") or folder.name in CONSUMER_FOLDERS | listed:
+            continue
+        if any(file.suffix in SOURCE_SUFFIXES - {".in"} for file in folder.rglob("*") if file.is_file()):
+            problems.append(f"README: {folder.name}/ holds C++ files but no row of the layer table")
+    return problems
+
+
 def check_floors(table):
     """A top-level folder's rows follow one another, so the folders read in the table's order."""
     problems = []
@@ -349,7 +366,8 @@ def main(arguments):
     elif len(arguments) == 2:
         source, build = pathlib.Path(arguments[0]), pathlib.Path(arguments[1])
         table = Table.from_readme(source / "README.md")
-        problems = check_floors(table) + check_includes(source, table) + check_definitions(source, table)
+        problems = check_floors(table) + check_unlisted_folders(source, table)
+        problems += check_includes(source, table) + check_definitions(source, table)
         problems += check_targets(read_code_model(build), table)
     else:
         sys.exit(__doc__)

@@ -133,6 +133,12 @@ class TargetTests(unittest.TestCase):
             self.assertEqual(check_layers.check_targets(good[1:], tree.table),
                              ["README: the layer table names engine_core, which CMake does not build"])
 
+    def test_a_folder_of_code_outside_the_table_is_found(self):
+        with Tree({"web/Host.cpp": '#include "screens/UIHall.h"\n', "bench/Bench.cpp": "",
+                   "art/notes.txt": ""}) as tree:
+            self.assertEqual(check_layers.check_unlisted_folders(tree.folder, tree.table),
+                             ["README: web/ holds C++ files but no row of the layer table"])
+
     def test_a_folder_may_hold_neighbouring_rows_but_not_floors_apart(self):
         readme = README.replace("| 3 | `economy` | `economy` |", "| 3 | `economy` | `core/economy` |")
         with Tree(readme=readme) as tree:
