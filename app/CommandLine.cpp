@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "engine/core/FloatChars.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -45,7 +47,7 @@ constexpr double maxSeconds = 30 * 24 * 3600;
 std::optional<double> parseSeconds(const std::string& text) {
     double value = 0.0;
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    auto [ptr, ec] = floatFromChars(text.data(), end, value);
     if (ec != std::errc() || ptr != end || !std::isfinite(value) || value < 0.0 || value > maxSeconds)
         return std::nullopt;
     return value;

@@ -1,5 +1,6 @@
 #include "app/InputScript.h"
 
+#include "engine/core/FloatChars.h"
 #include "engine/ui/KeyInput.h"
 
 #include <charconv>
@@ -68,7 +69,7 @@ std::string_view lastWord(std::string_view& rest) {
 bool parseNumber(std::string_view word, double& out) {
     if (word.empty())
         return false;
-    const auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+    const auto [ptr, ec] = floatFromChars(word.data(), word.data() + word.size(), out);
     return ec == std::errc() && ptr == word.data() + word.size() && std::isfinite(out);
 }
 

@@ -1,5 +1,6 @@
 #include "core/CTools.h"
 
+#include "engine/core/FloatChars.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>
@@ -137,7 +138,7 @@ bool reachesOne(std::string_view text) {
 
 std::optional<int32_t> parseFraction(std::string_view text) {
     double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, error] = floatFromChars(text.data(), text.data() + text.size(), value);
     if (end != text.data() + text.size())
         return std::nullopt;
     if (error == std::errc::result_out_of_range) {

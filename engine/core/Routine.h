@@ -1,7 +1,17 @@
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
+#if __has_include(<coroutine>)
+#include <coroutine>
+#else
+// Emscripten's C++ library (the web build) has coroutines only under their
+// Technical Specification names, which its compiler also accepts.
+#include <experimental/coroutine>
+namespace std {
+using experimental::coroutine_handle;
+using experimental::suspend_always;
+} // namespace std
+#endif
 
 class RoutineScheduler;
 

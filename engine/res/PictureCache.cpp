@@ -18,7 +18,10 @@ struct Key {
     std::string path;
     int width;
     int height;
-    auto operator<=>(const Key&) const = default;
+    bool operator==(const Key&) const = default;
+    bool operator<(const Key& other) const {
+        return std::tie(path, width, height) < std::tie(other.path, other.width, other.height);
+    }
 };
 
 struct State {

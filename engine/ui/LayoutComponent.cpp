@@ -7,9 +7,16 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
-#include <bit>
+#include <cstring>
 
 namespace {
+
+uint32_t bitsOf(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 uint64_t mix(uint64_t digest, uint64_t value) {
     return (digest ^ value) * 0x100000001b3ull;
 }
@@ -60,8 +67,8 @@ uint64_t LayoutComponent::inputDigest() const {
     uint64_t digest = 0xcbf29ce484222325ull;
     if (const RectTransform* rect = rectTransform()) {
         const Vec2 size = rect->size();
-        digest = mix(digest, std::bit_cast<uint32_t>(size.x));
-        digest = mix(digest, std::bit_cast<uint32_t>(size.y));
+        digest = mix(digest, bitsOf(size.x));
+        digest = mix(digest, bitsOf(size.y));
     }
     const Node* self = node();
     digest = mix(digest, self->childCount());

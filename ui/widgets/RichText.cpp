@@ -1,5 +1,6 @@
 #include "ui/widgets/RichText.h"
 
+#include "engine/core/FloatChars.h"
 #include "engine/core/Node.h"
 #include "engine/device/UrlOpener.h"
 #include "engine/res/ComponentRegistry.h"
@@ -45,7 +46,7 @@ float pictureSize(std::string_view written, int fontSize) {
     if (percent)
         written.remove_suffix(1);
     float value = 0;
-    std::from_chars(written.data(), written.data() + written.size(), value);
+    floatFromChars(written.data(), written.data() + written.size(), value);
     return percent ? value * static_cast<float>(fontSize) / 100 : value;
 }
 } // namespace
