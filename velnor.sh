@@ -21,6 +21,29 @@ build_release() {
     ninja -C build/release "$@"
 }
 
+# The app for WebAssembly in build/web/site: its libraries from Debian's source packages, built once
+# into a cache outside the clone (scripts/web/deps.sh), and the assets the release build made.
+build_web() {
+    build_release velnor_assets
+    local deps
+    deps=$(scripts/web/deps.sh)
+    (
+        export NODE_PATH=/usr/share/nodejs PKG_CONFIG_PATH=
+        export PKG_CONFIG_LIBDIR=$deps/prefix/lib/pkgconfig:$deps/prefix/share/pkgconfig
+        configure build/web -DCMAKE_TOOLCHAIN_FILE="$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake" \
+            -DCMAKE_BUILD_TYPE=Release -DVELNOR_BUILD_TESTS=OFF -DVELNOR_BUILD_BENCH=OFF \
+            -DCMAKE_PREFIX_PATH="$deps/prefix" -DCMAKE_FIND_ROOT_PATH="$deps/prefix" -DOPENSSL_ROOT_DIR="$deps/prefix" \
+            -DVELNOR_BUILT_ASSETS="$repository/build/release/assets" -DVELNOR_WEB_ICU_DATA="$deps/prefix/share/icu"
+        ninja -C build/web
+    )
+}
+
+# The web build in a real headless Chromium (tests/web), its driver installed from the lock file.
+web_test() {
+    build_web
+    (cd tests/web && npm ci --no-audit --no-fund >/dev/null && node --test)
+}
+
 # The fuzz targets, with clang and the sanitizers, each run for a bounded time.
 fuzz() { # seconds for each target
     configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DVELNOR_FUZZ=ON \
@@ -95,6 +118,11 @@ test) #: -- lint, then build and run every test: release (and its install), ASan
     # 15 s a target keeps the whole run within 40 minutes on two cores; longer runs: ./velnor.sh fuzz
     fuzz 15
     faults build/release
+    ;;
+web) #: [PORT] -- build the app for WebAssembly and serve it on localhost (port 8080)
+    scripts/setup.sh
+    build_web
+    exec python3 scripts/web/serve.py build/web/site --port "${1:-8080}"
     ;;
 fuzz) #: [SECONDS] -- build the fuzz targets and run each SECONDS (600)
     scripts/setup.sh

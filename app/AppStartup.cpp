@@ -1,6 +1,7 @@
 #include "app/AppStartup.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/res/Resources.h"
 #include "platform/PayManager.h"
 #include "platform/host/DesktopHost.h"
@@ -20,6 +21,18 @@ std::vector<SandboxStore::Product> storeProducts() {
     return products;
 }
 
+// None when the synthesizer cannot be opened, and in a browser page, which has
+// no synthesizer of ours: the app then has no speech.
+std::unique_ptr<SpeechEngine> openSpeech([[maybe_unused]] Engine& engine,
+                                         [[maybe_unused]] SynthesizedSpeech::Output output) {
+#ifdef __EMSCRIPTEN__
+    Debug::LogWarning("Speech: this browser build has no speech synthesizer; reading aloud is unavailable");
+    return nullptr;
+#else
+    return SynthesizedSpeech::create(engine, output);
+#endif
+}
+
 } // namespace
 
 struct AppStartup::Parts {
@@ -29,14 +42,13 @@ struct AppStartup::Parts {
         , host(engine, state, std::move(hostSettings))
         , socialLogin(engine)
         , attribution(std::move(spoolFile))
-        , speech(SynthesizedSpeech::create(engine, speechOutput)) {}
+        , speech(openSpeech(engine, speechOutput)) {}
 
     HostState state;
     DesktopHost host;
     DesktopSocialLoginSdk socialLogin;
     SpoolAttributionSdk attribution;
-    // None when the synthesizer cannot be opened: the app then has no speech.
-    std::unique_ptr<SynthesizedSpeech> speech;
+    std::unique_ptr<SpeechEngine> speech;
 };
 
 DeviceResult<std::unique_ptr<AppStartup>> AppStartup::install(Engine& engine, const Settings& settings) {

@@ -195,9 +195,19 @@ void DesktopWindow::showWhenReady(Engine& engine, bool ready) {
         m_renderer->showWindow(engine);
 }
 
+// Events come in window points, the picture is drawn in pixels: on a screen of
+// high pixel density (a phone's browser, a scaled desktop) there are more
+// pixels than points.
+float DesktopWindow::pixelsPerPoint() const {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(m_renderer->window(), &width, &height);
+    return width > 0 ? float(m_renderer->width()) / float(width) : 1.0f;
+}
+
 bool DesktopWindow::pump(Engine& engine) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        const float scale = pixelsPerPoint();
         switch (event.type) {
         case SDL_QUIT:
             return false;
@@ -208,8 +218,8 @@ bool DesktopWindow::pump(Engine& engine) {
         case SDL_MOUSEBUTTONUP:
             // Touches reach us as the mouse events SDL makes of them.
             if (const auto id = pointerIdOf(event.button.button)) {
-                const float x = float(event.button.x);
-                const float y = float(event.button.y);
+                const float x = float(event.button.x) * scale;
+                const float y = float(event.button.y) * scale;
                 if (event.type == SDL_MOUSEBUTTONDOWN)
                     EventSystem::pointerDown(*id, x, y);
                 else
@@ -217,8 +227,8 @@ bool DesktopWindow::pump(Engine& engine) {
             }
             break;
         case SDL_MOUSEMOTION:
-            EventSystem::pointerMove(EventSystem::mousePointerId, float(event.motion.x),
-                                     float(event.motion.y));
+            EventSystem::pointerMove(EventSystem::mousePointerId, float(event.motion.x) * scale,
+                                     float(event.motion.y) * scale);
             break;
         case SDL_KEYDOWN:
             if (const auto key = keyOf(event.key.keysym.sym)) {
@@ -232,7 +242,7 @@ bool DesktopWindow::pump(Engine& engine) {
             int x = 0, y = 0;
             SDL_GetMouseState(&x, &y);
             const float steps = event.wheel.preciseY;
-            EventSystem::wheel(float(x), float(y),
+            EventSystem::wheel(float(x) * scale, float(y) * scale,
                                event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -steps : steps);
             break;
         }

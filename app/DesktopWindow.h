@@ -12,7 +12,8 @@ class SdlRenderer;
 union SDL_Event;
 
 // The desktop window the app runs in: SDL events in, the rendered frame out.
-// Mouse buttons, motion and the wheel go to the EventSystem in window pixels,
+// Mouse buttons, motion and the wheel (and touches, as SDL makes mouse events
+// of them) go to the EventSystem in picture pixels,
 // and the keys the app knows to KeyInput; focus loss and minimising pause the
 // application, and getting them back resumes it; a resize resizes the picture,
 // and with it the canvas. It opens in the theme's background colour, with the
@@ -56,6 +57,7 @@ private:
     DesktopWindow(std::unique_ptr<SdlRenderer> renderer, std::filesystem::path dataDir);
     void handleWindowEvent(const SDL_Event& event, Engine& engine);
     void setPaused(Engine& engine, bool paused);
+    float pixelsPerPoint() const;
     void savePlacement() const;
 
     std::unique_ptr<SdlRenderer> m_renderer;

@@ -1,6 +1,10 @@
 # Assets made at build time (atlases, covers) go here; the app and the tests
 # search this folder after the source assets.
-set(VELNOR_BUILT_ASSETS ${PROJECT_BINARY_DIR}/assets)
+if(EMSCRIPTEN)
+    set(VELNOR_BUILT_ASSETS "" CACHE PATH "The assets a desktop build made (its build folder's assets/)")
+else()
+    set(VELNOR_BUILT_ASSETS ${PROJECT_BINARY_DIR}/assets)
+endif()
 
 # Component classes register themselves from their own object files, which
 # nothing else references, so every program links our static libraries whole

@@ -29,15 +29,20 @@ NetworkTime& NetworkTime::GetInstance() {
 }
 
 void NetworkTime::GetNetworkTimeAsync(Callback callback) {
+    UtcSource source;
     {
         std::lock_guard lock(m_mutex);
         _callback = std::move(callback);
+        source = m_utcSource;
     }
-    std::thread([this, server = server()] { GetNetworkTime(server); }).detach();
+    if (source) {
+        source([this](const DeviceResult<int64_t>& utc) { deliver(take(utc)); });
+        return;
+    }
+    std::thread([this, server = server()] { deliver(take(SntpClient::requestUnixMillis(server))); }).detach();
 }
 
-void NetworkTime::GetNetworkTime(const SntpClient::Server& server) {
-    const TimeReading reading = fetch(server);
+void NetworkTime::deliver(const TimeReading& reading) {
     Callback callback;
     {
         std::lock_guard lock(m_mutex);
@@ -49,11 +54,10 @@ void NetworkTime::GetNetworkTime(const SntpClient::Server& server) {
 }
 
 TimeReading NetworkTime::fetch() {
-    return fetch(server());
+    return take(SntpClient::requestUnixMillis(server()));
 }
 
-TimeReading NetworkTime::fetch(const SntpClient::Server& server) {
-    const DeviceResult<int64_t> utc = SntpClient::requestUnixMillis(server);
+TimeReading NetworkTime::take(const DeviceResult<int64_t>& utc) {
     const int64_t deviceMillis = Clock::nowUnixMillis();
     if (!utc.ok()) {
         return {Clock::localTimeAt(deviceMillis), TimeSource::Fallback};
@@ -94,6 +98,11 @@ void NetworkTime::setReceiveTimeout(std::chrono::milliseconds timeout) {
 LocalDateTime NetworkTime::initTime() const {
     std::lock_guard lock(m_mutex);
     return m_initTime;
+}
+
+void NetworkTime::setUtcSource(UtcSource source) {
+    std::lock_guard lock(m_mutex);
+    m_utcSource = std::move(source);
 }
 
 void NetworkTime::forgetTakenTime() {

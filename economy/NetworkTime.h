@@ -21,12 +21,18 @@ struct TimeReading {
 };
 
 // The current local time from one NTP server, asked on a thread of its own per
-// request. Any failure, and a reply that TimePlausibility refuses, gives the
-// device's own local time instead, and the callback is called exactly once per
-// request, on the request's thread.
+// request, or from the host's own source of UTC time where it sets one. Any
+// failure, and a reply that TimePlausibility refuses, gives the device's own
+// local time instead, and the callback is called exactly once per request, on
+// the thread the answer came on.
 class NetworkTime {
 public:
     using Callback = std::function<void(const LocalDateTime&)>;
+    // A source of UTC time (milliseconds since the Unix epoch) for hosts that
+    // cannot send UDP (a browser): asked once per request, it calls the answer
+    // exactly once, later or at once, with the time or why there is none.
+    using UtcAnswer = std::function<void(const DeviceResult<int64_t>&)>;
+    using UtcSource = std::function<void(UtcAnswer answer)>;
 
     static inline const std::string TIME_SERVER_URL1 = EconomySettings::ntpServer1;
     static inline const std::string TIME_SERVER_URL2 = EconomySettings::ntpServer2;
@@ -51,6 +57,9 @@ public:
     // port and a short wait.
     void setPort(uint16_t port);
     void setReceiveTimeout(std::chrono::milliseconds timeout);
+    // Asynchronous requests ask this source instead of the NTP server; none
+    // brings the NTP server back.
+    void setUtcSource(UtcSource source);
 
     // The last time obtained from a server.
     LocalDateTime initTime() const;
@@ -60,9 +69,10 @@ public:
 private:
     NetworkTime() = default;
 
-    // The request of one thread; ends by calling the stored callback once.
-    void GetNetworkTime(const SntpClient::Server& server);
-    TimeReading fetch(const SntpClient::Server& server);
+    // Calls the stored callback with a reading.
+    void deliver(const TimeReading& reading);
+    // The reading a server's answer gives, by the rules above.
+    TimeReading take(const DeviceResult<int64_t>& utc);
     // Taken when a request starts, on the requesting thread.
     SntpClient::Server server() const;
 
@@ -76,4 +86,5 @@ private:
     LocalDateTime m_initTime;
     std::optional<TimePlausibility::Anchor> m_lastTaken;
     Callback _callback;
+    UtcSource m_utcSource;
 };

@@ -4,7 +4,9 @@
 Each library or program may include, link and define only what belongs to its
 own row or rows above it in the table (lower layers). The table's "folders"
 cell names folders (a file belongs to the longest one that holds it) and files
-(`app/main.cpp`, or `app/AppStartup.*` for the header and the source).
+(`app/main.cpp`, or `app/AppStartup.*` for the header and the source). A row
+whose library cell says "(web build)" names a library that only the web build
+(emscripten) makes, so a desktop build folder need not have it.
 
   check_layers.py SOURCE_DIR BUILD_DIR
       For ./velnor.sh lint, on a configured build folder whose CMake file API
@@ -38,8 +40,9 @@ SOURCE_SUFFIXES = {".cpp", ".h", ".hpp", ".cc", ".inc", ".def", ".in"}
 class Table:
     """The rows of the README's layer table, bottom first."""
 
-    def __init__(self, rows):
+    def __init__(self, rows, web_only=()):
         self.rows = rows  # [(library, [entries])]
+        self.web_only = set(web_only)
         self.rank = {library: index for index, (library, _) in enumerate(rows)}
         self.folders = {}
         self.files = {}
@@ -59,6 +62,7 @@ class Table:
         if len(section) < 2:
             sys.exit("check_layers: README.md has no \"## Layers\" section")
         rows = []
+        web_only = []
         for line in section[1].splitlines():
             if line.startswith("## "):
                 break
@@ -66,9 +70,12 @@ class Table:
             if len(cells) < 3 or not cells[0].isdigit():
                 continue
             entries = [entry.strip("`/ ") for entry in cells[2].split(",")]
-            rows.append((int(cells[0]), cells[1].strip("`"), entries))
+            library = cells[1].split()[0].strip("`")
+            if "(web build)" in cells[1]:
+                web_only.append(library)
+            rows.append((int(cells[0]), library, entries))
         rows.sort()
-        return cls([(library, entries) for _, library, entries in rows])
+        return cls([(library, entries) for _, library, entries in rows], web_only)
 
     def owner(self, path):
         """The library that a source-relative path belongs to, or None."""
@@ -243,7 +250,7 @@ def check_targets(targets, table):
             if dependency in table.rank and table.rank[dependency] > table.rank[name]:
                 problems.append(f"CMake: {name} depends on {dependency}, a higher layer")
     for library, _ in table.rows:
-        if library not in ours:
+        if library not in ours and library not in table.web_only:
             problems.append(f"README: the layer table names {library}, which CMake does not build")
     return problems
 

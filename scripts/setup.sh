@@ -12,6 +12,7 @@ packages=(
   fonts-noto-core fonts-inter xdg-utils tzdata
   openssl python3
   dpkg-dev file desktop-file-utils xvfb xauth openbox xdotool
+  emscripten icu-devtools chromium
 )
 
 missing=()
@@ -20,11 +21,29 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The browser tests' driver is installed with npm (tests/web/package.json), which a machine may
+# have from elsewhere with its own Node.js.
+command -v npm >/dev/null || missing+=(nodejs npm)
 
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-echo "Installing: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
+
+# The web build's libraries are built from Debian's source packages (scripts/web/deps.sh): a
+# deb-src list for the same archive as the machine's own list.
+source_list=/etc/apt/sources.list.d/velnor-deb-src.sources
+sources_changed=false
+if [ ! -f "$source_list" ] && ! apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Version'; then
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | "${sudo_cmd[@]}" tee "$source_list" >/dev/null
+  else
+    grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
+      "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/velnor-deb-src.list >/dev/null
+  fi
+  sources_changed=true
+fi
+
+[ ${#missing[@]} -eq 0 ] && [ "$sources_changed" = false ] && exit 0
+[ ${#missing[@]} -gt 0 ] && echo "Installing: ${missing[*]}" >&2
 "${sudo_cmd[@]}" apt-get update -qq >/dev/null
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+[ ${#missing[@]} -eq 0 ] || "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -62,6 +62,11 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
     return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
 }
 
+std::function<void()>& onDurable() {
+    static std::function<void()> callback;
+    return callback;
+}
+
 } // namespace
 
 namespace DurableFile {
@@ -228,6 +233,9 @@ DeviceStatus syncFolder(const std::filesystem::path& folder) {
     if (::fsync(fd.get()) != 0) {
         return failure("flush the folder", folder);
     }
+    if (onDurable()) {
+        onDurable()();
+    }
     return {};
 }
 
@@ -250,6 +258,10 @@ MovedAside moveAside(const std::filesystem::path& file) {
         return {aside, fmt::format("moved it to {} ({})", aside.string(), synced.error().message)};
     }
     return {aside, fmt::format("moved it to {}", aside.string())};
+}
+
+void setOnDurable(std::function<void()> callback) {
+    onDurable() = std::move(callback);
 }
 
 } // namespace DurableFile

@@ -3,6 +3,7 @@
 #include "engine/device/DeviceResult.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,5 +60,10 @@ std::string_view describeType(unsigned mode);
 
 // Flushes a folder's entries, making renames and removals in it durable.
 DeviceStatus syncFolder(const std::filesystem::path& folder);
+
+// Called after each folder flushed, and so after each file replaced: where a
+// change becomes durable. A host whose storage needs a flush of its own (the
+// browser's) makes it here; none by default.
+void setOnDurable(std::function<void()> callback);
 
 } // namespace DurableFile

@@ -7,11 +7,15 @@
 #include <csignal>
 #include <fmt/format.h>
 #include <mutex>
+#include <system_error>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
-#include <system_error>
 #include <thread>
 #include <unistd.h>
+#endif
 #include <vector>
 
 namespace {
@@ -50,6 +54,24 @@ std::string_view refusalReason(std::string_view url) {
     return {};
 }
 
+#ifdef __EMSCRIPTEN__
+// In a browser page there is no process to start: the URL opens in a new tab,
+// or in the mail program for a mailto: link. A tab the browser refuses (a
+// pop-up blocker) counts as a failure.
+DeviceStatus spawn(const std::string&, const std::string& url, UrlOpener::OnFailed) {
+    const bool opened = EM_ASM_INT(
+        {
+            const tab = window.open(UTF8ToString($0), "_blank");
+            if (tab)
+                tab.opener = null;
+            return tab ? 1 : 0;
+        },
+        url.c_str());
+    if (!opened)
+        return DeviceError{"The browser did not open the URL"};
+    return {};
+}
+#else
 // Each spawned process gets its own waiter thread that waits for exactly that
 // pid. Waiting for any child (or ignoring SIGCHLD) would also reap children
 // that other parts of the process spawn and wait for themselves.
@@ -96,6 +118,8 @@ DeviceStatus spawn(const std::string& command, const std::string& url, UrlOpener
     reapInBackground(pid, command, std::move(onFailed));
     return {};
 }
+
+#endif
 
 } // namespace
 

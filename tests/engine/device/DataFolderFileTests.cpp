@@ -111,3 +111,20 @@ TEST(DataFolderFiles, InspectingADamagedStoreLeavesItInPlace) {
 }
 
 } // namespace
+
+// The web host flushes the browser's storage from this hook, so it must come
+// once the new file is in place, and never for a write that failed.
+TEST(DataFolderFiles, TheDurableHookRunsAfterEachReplacedFile) {
+    TempFolder folder;
+    const fs::path file = folder.path() / "state.json";
+    std::vector<std::string> seen;
+    DurableFile::setOnDurable([&] {
+        const auto text = DurableFile::read(file);
+        seen.push_back(text.ok() && text.value() ? *text.value() : "(none)");
+    });
+    EXPECT_TRUE(DurableFile::replace(file, "first").ok());
+    EXPECT_TRUE(DurableFile::replace(file, "second").ok());
+    EXPECT_FALSE(DurableFile::replace(folder.path() / "missing" / "state.json", "lost").ok());
+    DurableFile::setOnDurable({});
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "second"}));
+}

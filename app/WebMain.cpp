@@ -1,0 +1,101 @@
+// The app in a browser page (the web build): the same start-up and host as the
+// desktop, in the page's canvas, with the save in the browser's storage and
+// the network time from the page's own server. The browser calls one frame at
+// a time, so the program's objects live on after main returns.
+#include "app/AppStartup.h"
+#include "app/DesktopWindow.h"
+#include "app/UiTreeDump.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/device/Preferences.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/res/Resources.h"
+#include "platform/web/WebStorage.h"
+#include "platform/web/WebTime.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+// Where the page's files put the assets (velnor.data).
+constexpr const char* kAssets = "/assets";
+constexpr const char* kBuiltAssets = "/built-assets";
+// A tab in the background gets no frames; its first frame back must not arrive as one huge step.
+constexpr double kLongestTick = 0.25;
+
+struct WebApp {
+    Engine engine;
+    std::unique_ptr<Preferences> preferences;
+    std::unique_ptr<AppStartup> startup;
+    std::unique_ptr<DesktopWindow> window;
+    double lastFrame = 0;
+};
+
+WebApp* s_app = nullptr;
+
+void frame(void* data) {
+    auto& app = *static_cast<WebApp*>(data);
+    const double now = emscripten_get_now() / 1000.0;
+    app.window->pump(app.engine);
+    app.engine.tick(std::min(now - app.lastFrame, kLongestTick));
+    app.lastFrame = now;
+    app.window->renderer().render(app.engine);
+    app.window->renderer().present();
+}
+
+// Says in the page why the app did not start, and in the console.
+int fail(const std::string& message) {
+    std::fprintf(stderr, "velnor: %s\n", message.c_str());
+    EM_ASM({ Module.velnorFailed(UTF8ToString($0)); }, message.c_str());
+    return 1;
+}
+
+} // namespace
+
+// A testing aid, as `tree` of an input script on the desktop: the UI tree as
+// JSON (app/UiTreeDump.h), for the page's tests to find nodes by.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* velnor_ui_tree() {
+    static std::string text;
+    text = s_app ? UiTreeDump::describe(s_app->engine).dump() : "{}";
+    return text.c_str();
+}
+
+int main() {
+    const std::filesystem::path dataDir = WebStorage::dataDir;
+    auto preferences = Preferences::open(dataDir / "preferences.json");
+    if (!preferences.ok())
+        return fail(preferences.error().message);
+    WebStorage::persistDurableWrites();
+    WebTime::install();
+
+    // Never destroyed: the page ends the program by going away.
+    auto* app = new WebApp;
+    s_app = app;
+    app->preferences = std::make_unique<Preferences>(std::move(preferences.value()));
+    Preferences::setCurrent(app->preferences.get());
+    Resources::setRoots({kAssets, kBuiltAssets});
+
+    auto startup = AppStartup::install(app->engine, {dataDir, 0.0, StoreMode{}});
+    if (!startup.ok())
+        return fail(startup.error().message);
+    app->startup = std::move(startup.value());
+
+    double width = 0, height = 0;
+    emscripten_get_element_css_size("#canvas", &width, &height);
+    auto window = DesktopWindow::open({int(width), int(height), true, dataDir});
+    if (!window.ok())
+        return fail(window.error().message);
+    app->window = std::move(window.value());
+
+    app->engine.scenes().loadScene("Start");
+    app->lastFrame = emscripten_get_now() / 1000.0;
+    EM_ASM({ Module.velnorStarted(); });
+    emscripten_set_main_loop_arg(frame, app, 0, false);
+    return 0;
+}
