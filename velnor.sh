@@ -104,13 +104,14 @@ tool) #: [velnor-tool arguments] -- build and run the support tool
     cd "$started_in"
     exec "$repository/build/release/tools/velnor-tool" "$@"
     ;;
-test) #: -- lint, then build and run every test: release (and its install), ASan + UBSan, fuzz, soak
+test) #: -- lint, then build and run every test: release (and its install), web, ASan + UBSan, fuzz, soak
     scripts/setup.sh
     echo "velnor.sh: $(df -h --output=avail . | tail -1 | tr -d ' ') free on this disk" >&2
     lint
     build_release
     run_tests build/release
     scripts/install_check.sh build/release build/release/install-check
+    web_test
     configure build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVELNOR_WERROR=ON -DVELNOR_SANITIZE=ON -DVELNOR_BUILD_BENCH=OFF
     ninja -C build/sanitize
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
