@@ -4,9 +4,12 @@
 // a time, so the program's objects live on after main returns.
 #include "app/AppStartup.h"
 #include "app/DesktopWindow.h"
+#include "app/FirstPicture.h"
 #include "app/UiTreeDump.h"
+#include "economy/ReadingStatsFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/device/Clock.h"
 #include "engine/device/Preferences.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/res/Resources.h"
@@ -19,6 +22,7 @@
 #include <emscripten/html5.h>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace {
@@ -32,9 +36,11 @@ constexpr double kLongestTick = 0.25;
 struct WebApp {
     Engine engine;
     std::unique_ptr<Preferences> preferences;
+    std::optional<ReadingStatsFile> readingStats;
     std::unique_ptr<AppStartup> startup;
     std::unique_ptr<DesktopWindow> window;
     double lastFrame = 0;
+    bool shown = false;
 };
 
 WebApp* s_app = nullptr;
@@ -47,6 +53,20 @@ void frame(void* data) {
     app.lastFrame = now;
     app.window->renderer().render(app.engine);
     app.window->renderer().present();
+    if (!app.shown && firstPictureReady(app.engine, "Start")) {
+        app.shown = true;
+        app.window->showWhenReady(app.engine, true);
+        EM_ASM({ Module.velnorStarted(); });
+    }
+}
+
+// A page that goes into the background may never come back (a phone closes
+// its tabs): what the app keeps between writes is written now.
+EM_BOOL hidden(int, const EmscriptenVisibilityChangeEvent* event, void* data) {
+    auto& app = *static_cast<WebApp*>(data);
+    if (event->hidden && app.readingStats)
+        (void)app.readingStats->flush(Clock::nowUnixMillis()); // a failure is an error line
+    return EM_FALSE;
 }
 
 // Says in the page why the app did not start, and in the console.
@@ -79,6 +99,11 @@ int main() {
     s_app = app;
     app->preferences = std::make_unique<Preferences>(std::move(preferences.value()));
     Preferences::setCurrent(app->preferences.get());
+    // Statistics are not worth refusing to start for: one that cannot be read is an error line.
+    if (auto readingStats = ReadingStatsFile::open(dataDir / ReadingStatsFile::fileName); readingStats.ok()) {
+        app->readingStats.emplace(std::move(readingStats.value()));
+        ReadingStatsFile::setCurrent(&*app->readingStats);
+    }
     Resources::setRoots({kAssets, kBuiltAssets});
 
     auto startup = AppStartup::install(app->engine, {dataDir, 0.0, StoreMode{}});
@@ -95,7 +120,7 @@ int main() {
 
     app->engine.scenes().loadScene("Start");
     app->lastFrame = emscripten_get_now() / 1000.0;
-    EM_ASM({ Module.velnorStarted(); });
+    emscripten_set_visibilitychange_callback(app, false, hidden);
     emscripten_set_main_loop_arg(frame, app, 0, false);
     return 0;
 }

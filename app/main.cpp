@@ -3,6 +3,7 @@
 #include "app/Backdrop.h"
 #include "app/CommandLine.h"
 #include "app/DesktopWindow.h"
+#include "app/FirstPicture.h"
 #include "app/InputScript.h"
 #include "app/ScriptPlayer.h"
 #include "app/TestScenes.h"
@@ -16,9 +17,6 @@
 #include "engine/device/Preferences.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/res/Resources.h"
-#include "screens/UIHall.h"
-#include "screens/UIStart.h"
-#include "ui/framework/UIManager.h"
 
 #include <algorithm>
 #include <atomic>
@@ -128,17 +126,6 @@ int runHeadless(Engine& engine, const Options& options, Run& run, ScriptPlayer* 
     return 0;
 }
 
-// The window shows from the loading screen's first frame on, never a blank
-// one before it; another scene at once. A start-up that never gets that far
-// (the host withholds the device) still shows its window after a while.
-bool firstPictureReady(const Engine& engine, const Options& options) {
-    constexpr double kLongestWait = 3.0;
-    if (options.scene.value_or("Start") != "Start" || engine.clock().unscaledTime >= kLongestWait)
-        return true;
-    const UIWindow* start = UIManager::GetWindow<UIStart>();
-    return (start && start->node()->activeInHierarchy() && start->m_IsShow) || UIManager::GetWindow<UIHall>();
-}
-
 int runWindowed(Engine& engine, const Options& options, DesktopWindow& window, Run& run,
                 ScriptPlayer* script) {
     // While the app is idle the loop sleeps until an event or the engine's next
@@ -158,7 +145,7 @@ int runWindowed(Engine& engine, const Options& options, DesktopWindow& window, R
                [&] {
                    window.renderer().render(engine);
                    window.renderer().present();
-                   window.showWhenReady(engine, firstPictureReady(engine, options));
+                   window.showWhenReady(engine, firstPictureReady(engine, options.scene.value_or("Start")));
                },
                RealTimeDriver::Wait{wait});
     MainThreadQueue::setWakeup(nullptr);
