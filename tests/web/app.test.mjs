@@ -89,8 +89,11 @@ test("the page reads book 1 into chapter 2 by touch and comes back there after a
   const reopened = await waitFor(page, "the reader at its place", (d) =>
     chapterTitle(d) === "Chapter 2" && chapter2Heading(d) !== undefined ? d : null
   );
-  // The same place, to within a line of text.
-  assert.ok(Math.abs(chapter2Heading(reopened) - heading) < 80, `${chapter2Heading(reopened)} vs ${heading}`);
+  // The same place: the line that was at the top of the text is there again, which moves the heading
+  // by less than a line, and by the title bar's height where the bar shows now and did not then.
+  const bar = nodes(reopened, "UIRead/TitleBar")[0]?.rect.height ?? 0;
+  const moved = Math.abs(chapter2Heading(reopened) - heading);
+  assert.ok(moved < bar + 100, `chapter 2's heading at ${chapter2Heading(reopened)}, was at ${heading}`);
   await page.screenshot({ path: path.join(shots, "reader-reopened.png") });
 
   // Offline, the service worker serves the page it kept, and the app starts with the device clock.
