@@ -1,5 +1,6 @@
 // The reader on a long book: a generated book of 1,000 chapters of 5,000
-// characters, written by this program into a temporary asset folder. Opening
+// characters (VELNOR_READER_CHAPTERS chapters when set), written by this
+// program into a temporary asset folder. Opening
 // it from the hall's play button, timed from the tap to the first frame drawn
 // after the reader's set-up, with the resident memory while it is open; a
 // scrolled frame while reading it (the tracked chapter unchanged), the app's
@@ -49,7 +50,10 @@ namespace {
 
 constexpr int kWidth = 1080;
 constexpr int kHeight = 1920;
-constexpr int kChapters = 1000;
+const int kChapters = [] {
+    const char* chapters = std::getenv("VELNOR_READER_CHAPTERS");
+    return chapters && std::atoi(chapters) > 0 ? std::atoi(chapters) : 1000;
+}();
 constexpr size_t kChapterLength = 5000;
 constexpr double kFrame = 1.0 / 30;
 
@@ -156,9 +160,11 @@ App& app() {
 // Returns false once chapters are paid for and a fresh save was asked for.
 bool prepareSave(App& a, int64_t paid) {
     static bool unlocked = false;
-    if (paid == 1 && !unlocked)
+    if (paid == 1 && !unlocked) {
+        const LocalSaveManager::WriteBatch oneWrite;
         for (int id = 4; id <= kChapters; ++id)
             LocalSaveManager::saveBookIntArrValue(a.book->id, "unlock", id);
+    }
     unlocked = unlocked || paid == 1;
     return paid == 1 || !unlocked;
 }

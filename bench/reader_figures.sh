@@ -7,7 +7,8 @@
 #   process start to the hall in a window, from the log's "OnLoadComplete" line;
 #   opening a long book (1,000 chapters of 5,000 characters, every chapter paid)
 #     from the hall (bench_reader), in time and resident memory, and under
-#     callgrind in instructions, beside the same texts measured once with TextLayout.
+#     callgrind in instructions, beside the same texts measured once with TextLayout;
+#   opening a book of 5,000 paid chapters beside one of 100, timed and counted.
 # On this shared machine times move with the other engineers' builds; the
 # callgrind counts do not. Needs Xvfb (apt-get install xvfb) for the window
 # figures and valgrind for the counts. Run from the source tree after a
@@ -127,6 +128,21 @@ for kind, label in (("open", "open from the hall"), ("bare", "the texts measured
     extra = "; resident %.1f MB" % max(float(r[2]) for r in rows if r[0] == kind) if kind == "open" else ""
     print("  %-24s min %.1f ms  median %.1f ms  max %.1f ms%s" % (label, t[0], statistics.median(t), t[-1], extra))
 PY
+echo "Opening a book of 5,000 chapters beside one of 100, every chapter paid, $rounds runs, alternating:"
+for _ in $(seq "$rounds"); do
+    for chapters in 100 5000; do
+        VELNOR_READER_CHAPTERS=$chapters "$build/bench/bench_reader" \
+            --benchmark_filter='BM_OpenLongBookFromTheHall/1' --benchmark_format=json 2>/dev/null |
+            python3 -c 'import json, sys; print(sys.argv[1], json.load(sys.stdin)["benchmarks"][0]["real_time"])' "$chapters"
+    done
+done >"$work/chapters.txt"
+python3 - "$work/chapters.txt" <<'PY'
+import statistics, sys
+rows = [l.split() for l in open(sys.argv[1])]
+for chapters in ("100", "5000"):
+    t = sorted(float(r[1]) for r in rows if r[0] == chapters)
+    print("  %5s chapters  min %.1f ms  median %.1f ms  max %.1f ms" % (chapters, t[0], statistics.median(t), t[-1]))
+PY
 if command -v valgrind >/dev/null; then
     echo "Instructions (callgrind):"
     for figure in "BM_OpenLongBookFromTheHall/1:5:open from the hall" "BM_LayOutOpenLongBook:1:the texts measured once"; do
@@ -134,5 +150,10 @@ if command -v valgrind >/dev/null; then
         valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=/dev/null \
             "$build/bench/bench_reader" --benchmark_filter="^$filter" 2>&1 >/dev/null |
             awk -v n="$count" -v l="$label" '/Collected/ {gsub(/,/, "", $NF); printf "  %-24s %.0f M\n", l, $NF / n / 1e6}'
+    done
+    for chapters in 100 5000; do
+        VELNOR_READER_CHAPTERS=$chapters valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=/dev/null \
+            "$build/bench/bench_reader" --benchmark_filter='^BM_OpenLongBookFromTheHall/1' 2>&1 >/dev/null |
+            awk -v l="open, $chapters chapters" '/Collected/ {gsub(/,/, "", $NF); printf "  %-24s %.0f M\n", l, $NF / 5 / 1e6}'
     done
 fi

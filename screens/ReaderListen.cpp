@@ -258,6 +258,10 @@ void ReaderListen::Update() {
         setLabel(listen_sleep_text, sleepLabel(*m_player));
 }
 
+bool ReaderListen::needsNextFrame() const {
+    return m_gliding || (m_player && m_player->state() == ListenPlayer::State::Playing);
+}
+
 void ReaderListen::OnDestroy() {
     m_player.reset();
     m_session.reset();

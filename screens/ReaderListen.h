@@ -63,6 +63,8 @@ public:
 
 protected:
     void Update() override;
+    // Frames are needed only while the voice plays or the text glides to it.
+    bool needsNextFrame() const override;
     void OnDestroy() override;
 
 private:
