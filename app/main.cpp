@@ -50,15 +50,12 @@ std::optional<std::string> assetsProblem(const std::filesystem::path& folder) {
     return std::nullopt;
 }
 
-// The data folder holds the save and a log that may show it decrypted, so a
-// folder made here is the user's alone, whatever the umask.
+// The data folder holds the save and a log, so the folders made here, the
+// parents too (~/.local, ~/.local/share), are the user's alone, whatever the umask.
 DeviceStatus createDataFolder(const std::filesystem::path& folder) {
-    std::error_code error;
-    const bool created = std::filesystem::create_directories(folder, error);
-    if (!error && created)
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
-    if (error)
-        return DeviceError{"cannot create the data folder " + folder.string() + ": " + error.message()};
+    if (DeviceStatus created = DurableFile::createPrivateFolders(folder); !created.ok())
+        return DeviceError{"cannot create the data folder " + folder.string() + ": " +
+                           created.error().message};
     return {};
 }
 

@@ -187,6 +187,22 @@ DeviceStatus overwrite(const std::filesystem::path& file, std::string_view bytes
     return {};
 }
 
+DeviceStatus createPrivateFolders(const std::filesystem::path& folder) {
+    std::filesystem::path path;
+    for (const std::filesystem::path& part : folder) {
+        path /= part;
+        if (::mkdir(path.c_str(), 0700) == 0) {
+            // The umask can only narrow the mode; this brings back what it took from the owner.
+            if (::chmod(path.c_str(), 0700) != 0) {
+                return failure("protect the folder", path);
+            }
+        } else if (errno != EEXIST) {
+            return failure("create the folder", path);
+        }
+    }
+    return {};
+}
+
 DeviceStatus linkCopy(const std::filesystem::path& file, const std::filesystem::path& copy) {
     std::filesystem::path temporary = copy;
     temporary += ".tmp";

@@ -55,6 +55,10 @@ DeviceStatus overwrite(const std::filesystem::path& file, std::string_view bytes
 // Nothing is written: the copy is a hard link. The caller flushes the folder.
 DeviceStatus linkCopy(const std::filesystem::path& file, const std::filesystem::path& copy);
 
+// Creates the folder and every missing folder above it readable by the owner
+// only (0700), whatever the umask; folders that exist are left as they are.
+DeviceStatus createPrivateFolders(const std::filesystem::path& folder);
+
 // What a file type is called in error lines: "a folder", "a FIFO", ...
 std::string_view describeType(unsigned mode);
 

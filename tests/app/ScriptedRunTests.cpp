@@ -412,12 +412,18 @@ TEST(RunStatus, DataFolderIsPrivateAndSpecialFilesStopTheRun) {
     const mode_t umask = ::umask(0);
     std::string errors;
     const int status = runVelnor(folder, {"--headless", "--seconds", "0.5"}, errors);
+    // The folders above the data folder that the app makes, as ~/.local/share for the default one.
+    const int nested = runVelnor(
+        folder, {"--headless", "--seconds", "0.1", "--data-dir", "home/.local/share/velnor"}, errors);
     ::umask(umask);
     ASSERT_EQ(status, 0) << errors;
+    ASSERT_EQ(nested, 0) << errors;
     const auto perms = [](const std::filesystem::path& path) {
         return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
     };
     EXPECT_EQ(perms(folder / "data"), std::filesystem::perms::owner_all);
+    for (const char* made : {"home", "home/.local", "home/.local/share", "home/.local/share/velnor"})
+        EXPECT_EQ(perms(folder / made), std::filesystem::perms::owner_all) << made;
     for (const auto& entry : std::filesystem::directory_iterator(folder / "data")) {
         EXPECT_EQ(perms(entry.path()),
                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
