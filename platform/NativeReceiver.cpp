@@ -4,6 +4,7 @@
 #include "core/PhoneInfo.h"
 #include "engine/core/Log.h"
 #include "platform/PayManager.h"
+#include "platform/StoreSignature.h"
 #include "ui/framework/UIAlert.h"
 
 #include <algorithm>
@@ -141,7 +142,8 @@ void NativeReceiver::notifyUnfinishedOrder(const std::string&) {
 }
 
 void NativeReceiver::GooglePayResult(const std::string& purchaseData) {
-    Debug::Log("谷歌充值成功purchaseData=" + purchaseData);
+    // The record carries the receipt and its signature: the log names it by a fingerprint only.
+    Debug::Log("谷歌充值成功purchaseData=fingerprint " + StoreSignature::fingerprint(purchaseData));
     const std::optional<PayManager::PurchaseRecord> record = PayManager::readPurchaseRecord(purchaseData);
     PayManager::storeAnswered(record ? std::optional<std::string_view>(record->orderNumber)
                                      : std::optional<std::string_view>());
@@ -161,7 +163,7 @@ void NativeReceiver::GooglePayError(const std::string&) {
 }
 
 void NativeReceiver::PayCloseOrder(const std::string& purchaseData) {
-    Debug::Log("充值:PayCloseOrder purchaseData =" + purchaseData);
+    Debug::Log("充值:PayCloseOrder purchaseData =fingerprint " + StoreSignature::fingerprint(purchaseData));
 }
 
 void NativeReceiver::GetPriceCurrency(const std::string&) {}

@@ -225,7 +225,8 @@ PayManager::Credit PayManager::creditRecord(const std::string& purchaseData) {
     if (!verified)
         return Credit::Refused;
     const std::optional<PurchaseRecord> record = readPurchaseRecord(purchaseData);
-    Debug::Log(record->receipt + ",签名=" + record->signature + ",订单号=" + record->orderNumber +
+    Debug::Log("收据=" + StoreSignature::fingerprint(record->receipt) +
+               ",签名=" + StoreSignature::fingerprint(record->signature) + ",订单号=" + record->orderNumber +
                ",道具=" + record->productId);
     const std::shared_ptr<ShopItem> item = getShopItemByItemId(verified->productId);
     if (!item) {

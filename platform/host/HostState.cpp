@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/device/DurableFile.h"
+#include "platform/StoreSignature.h"
 
 #include <array>
 #include <chrono>
@@ -40,7 +41,8 @@ std::vector<StoreOrder> ordersIn(const nlohmann::json& json) {
         auto receipt = text("receipt");
         auto signature = text("signature");
         if (!number || !receipt || !signature) {
-            Debug::LogError("Desktop host: a stored order is not readable and is dropped: " + entry.dump());
+            Debug::LogError("Desktop host: a stored order is not readable and is dropped (fingerprint " +
+                            StoreSignature::fingerprint(entry.dump()) + ")");
             continue;
         }
         orders.push_back({std::move(*number), std::move(*receipt), std::move(*signature)});

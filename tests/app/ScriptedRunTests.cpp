@@ -567,6 +567,26 @@ TEST(ScriptedRun, DamagedStoreStartsFromThePreviousGenerationAndTellsOnTheHall) 
     EXPECT_EQ(savedDocument(folder)["userData"]["recharge"], 77);
 }
 
+// Receipts, purchase tokens and signatures never reach a log line, even with
+// --verbose: lines name them by a fingerprint.
+TEST(ScriptedRun, AVerbosePurchaseLogsNoReceiptTokenOrSignature) {
+    TempFolder folder;
+    std::string errors;
+    ASSERT_EQ(runVelnor(folder,
+                        {"--headless", "--verbose", "--store", "buy", "--input",
+                         std::string(VELNOR_EXAMPLES "/shop-buy.txt")},
+                        errors),
+              0)
+        << errors;
+    const std::string log = readBytes(folder / "data" / "velnor.log");
+    EXPECT_NE(log.find("可以开分,增加票70"), std::string::npos) << "the purchase was credited";
+    for (const std::string& text : {errors, log}) {
+        EXPECT_EQ(text.find("purchaseToken"), std::string::npos);
+        EXPECT_EQ(text.find("\"orderId\":\"SBX."), std::string::npos) << "a receipt";
+        EXPECT_EQ(text.find("sandbox_"), std::string::npos) << "a purchase record";
+    }
+}
+
 struct ShopWalk {
     const char* script;
     const char* store;

@@ -4,6 +4,7 @@
 #include "engine/core/LogCapture.h"
 #include "platform/NativeReceiver.h"
 #include "platform/PayManager.h"
+#include "platform/StoreSignature.h"
 #include "tests/platform/AppTestState.h"
 #include "tests/platform/FakeHost.h"
 #include "ui/framework/UIPrefabDic.h"
@@ -122,7 +123,7 @@ TEST_F(NativeReceiverTest, EveryHostMessageIsHandled) {
         // Delivered again after the notice, it waits behind the notice's alert.
         {"GooglePayResult",
          purchaseRecord("N", "P"),
-         {"谷歌充值成功purchaseData=" + purchaseRecord("N", "P")},
+         {"谷歌充值成功purchaseData=fingerprint " + StoreSignature::fingerprint(purchaseRecord("N", "P"))},
          std::nullopt},
         {"GooglePayFailed",
          "7",
@@ -133,7 +134,10 @@ TEST_F(NativeReceiverTest, EveryHostMessageIsHandled) {
          {"谷歌充值失败 responseCode = "},
          std::pair{1, "Purchase failed,responseCode="}},
         {"GooglePayError", "ignored", {"谷歌充值失败"}, std::pair{1, "Purchase error!"}},
-        {"PayCloseOrder", "rec", {"充值:PayCloseOrder purchaseData =rec"}, std::nullopt},
+        {"PayCloseOrder",
+         "rec",
+         {"充值:PayCloseOrder purchaseData =fingerprint " + StoreSignature::fingerprint("rec")},
+         std::nullopt},
         {"GetPriceCurrency", "USD\n0.99", {}, std::nullopt},
     };
     auto pack = std::make_shared<ShopItem>();

@@ -155,7 +155,7 @@ TEST_F(SandboxStoreTest, UnconsumedOrdersComeBackVerifiedAndBlockABuyOfTheirProd
     Native::CallNative("QueryOrder");
     step();
     EXPECT_TRUE(log.contains(LogLevel::Info, "通知处理未完成订单"));
-    EXPECT_TRUE(log.contains(LogLevel::Info, "谷歌充值成功purchaseData=sandbox_###_{"));
+    EXPECT_TRUE(log.contains(LogLevel::Info, "谷歌充值成功purchaseData=fingerprint "));
     confirm();
     confirm();
     EXPECT_EQ(UserData::recharge, 65);
