@@ -78,9 +78,13 @@ void AppflyerManager::ExitBook(int32_t bookId, int32_t chapterId) {
 }
 
 void AppflyerManager::UnlockChapter(int32_t bookId, int32_t chapterId) {
+    SendEvent("unlock_chapter", unlockChapterParameters(bookId, chapterId));
+}
+
+AttributionParameters AppflyerManager::unlockChapterParameters(int32_t bookId, int32_t chapterId) {
     AttributionParameters parameters = bookAndChapter(bookId, chapterId);
     parameters.emplace_back("ticket_before", number(UserData::getTicket()));
-    SendEvent("unlock_chapter", parameters);
+    return parameters;
 }
 
 void AppflyerManager::OpenAutoUnlock(int32_t bookId) {

@@ -28,6 +28,8 @@ public:
     static void ExitBook(int32_t bookId, int32_t chapterId);
     // Before the unlock, with the balance as it is.
     static void UnlockChapter(int32_t bookId, int32_t chapterId);
+    // UnlockChapter's parameters as they are now, for an event sent once the unlock has been stored.
+    static AttributionParameters unlockChapterParameters(int32_t bookId, int32_t chapterId);
     static void OpenAutoUnlock(int32_t bookId);
     static void CloseAutoUnlock(int32_t bookId);
     static void ReadLast(int32_t bookId);

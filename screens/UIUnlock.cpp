@@ -95,8 +95,11 @@ void UIUnlock::unlock() {
         CloseUI();
         return;
     }
-    AppflyerManager::UnlockChapter(session->book()->id, chapter->id);
-    session->unlock(chapter);
+    // Reported with the balance from before the unlock, once the unlock is stored.
+    const AttributionParameters report =
+        AppflyerManager::unlockChapterParameters(session->book()->id, chapter->id);
+    if (session->unlock(chapter) == ReadingSession::UnlockResult::Unlocked)
+        AppflyerManager::SendEvent("unlock_chapter", report);
     CloseUI();
 }
 

@@ -66,6 +66,19 @@ TEST_F(UIUnlockTest, EnoughTicketsUnlockTheChapterAndTheReaderShowsItWhole) {
     }
 }
 
+TEST_F(UIUnlockTest, AnUnlockThatCannotBeSavedStaysLockedAndIsNotReported) {
+    openDialog(10);
+    state.refuseWrites(true);
+    tapUnlock();
+    EXPECT_FALSE(book->chapters[3]->havePay);
+    EXPECT_EQ(UserData::getTicket(), 10);
+    EXPECT_EQ(reader->money_text->text(), "10");
+    EXPECT_TRUE(row(book, 4).unlock_group->activeSelf());
+    EXPECT_EQ(unlockReports(), 0u);
+    state.refuseWrites(false);
+    close();
+}
+
 // Three tickets: the alert offers the shop. Cancel keeps the dialog; OK asks
 // for the shop with the opener's icon and balance and closes the dialog.
 TEST_F(UIUnlockTest, ShortOfTicketsTheAlertOffersTheShop) {
