@@ -1,5 +1,5 @@
 // Rich-text markup: links and inline pictures rewritten, laid out in a real
-// font, drawn, and clicked at the first byte's place.
+// font, plain or set as a book, drawn, and clicked at the first byte's place.
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/device/Screen.h"
@@ -27,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* text = node->addComponent<RichText>();
     text->setFont("serif");
     text->setFontSize(20 + data[0] % 40);
+    // Book typesetting: justified, hyphenated, punctuation shown typeset.
+    text->setTypesetting(data[0] & 0x80 ? Typesetting::Book : Typesetting::Plain);
     text->setText(std::string(FuzzSupport::text(data + 1, size - 1)));
     engine->tick(1.0 / 30);
     (void)text->links();
