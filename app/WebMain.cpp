@@ -9,6 +9,7 @@
 #include "economy/ReadingStatsFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/device/Clock.h"
 #include "engine/device/Preferences.h"
 #include "engine/render/SdlRenderer.h"
@@ -16,6 +17,7 @@
 #include "platform/web/WebStorage.h"
 #include "platform/web/WebTime.h"
 
+#include <SDL.h>
 #include <algorithm>
 #include <cstdio>
 #include <emscripten.h>
@@ -32,6 +34,10 @@ constexpr const char* kAssets = "/assets";
 constexpr const char* kBuiltAssets = "/built-assets";
 // A tab in the background gets no frames; its first frame back must not arrive as one huge step.
 constexpr double kLongestTick = 0.25;
+constexpr double kFrameSeconds = 1.0 / 60;
+// What the engine cannot see coming (an answer from the page's server handed
+// straight to its callback) shows within this.
+constexpr double kLongestIdle = 0.5;
 
 struct WebApp {
     Engine engine;
@@ -40,6 +46,9 @@ struct WebApp {
     std::unique_ptr<AppStartup> startup;
     std::unique_ptr<DesktopWindow> window;
     double lastFrame = 0;
+    // Whether the engine had nothing to do until idleUntil after its last tick.
+    bool idle = false;
+    double idleUntil = 0;
     bool shown = false;
 };
 
@@ -48,9 +57,19 @@ WebApp* s_app = nullptr;
 void frame(void* data) {
     auto& app = *static_cast<WebApp*>(data);
     const double now = emscripten_get_now() / 1000.0;
+    // While the engine has nothing to do before its next timer and no event
+    // waits, the browser's frames pass without a tick or a picture, as the
+    // desktop loop sleeps; the tick after counts all the time passed.
+    const bool eventWaiting = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+    if (app.idle && !eventWaiting && now < app.idleUntil)
+        return;
     app.window->pump(app.engine);
-    app.engine.tick(std::min(now - app.lastFrame, kLongestTick));
+    const double elapsed = now - app.lastFrame;
+    app.engine.tick(app.idle ? elapsed : std::min(elapsed, kLongestTick));
     app.lastFrame = now;
+    const double idleSeconds = app.engine.idleSeconds();
+    app.idle = idleSeconds > kFrameSeconds;
+    app.idleUntil = now + std::min(idleSeconds, kLongestIdle);
     app.window->renderer().render(app.engine);
     app.window->renderer().present();
     if (!app.shown && firstPictureReady(app.engine, "Start")) {
@@ -120,6 +139,8 @@ int main() {
 
     app->engine.scenes().loadScene("Start");
     app->lastFrame = emscripten_get_now() / 1000.0;
+    // Work handed to the main thread wakes an idle page at once.
+    MainThreadQueue::setWakeup(&DesktopWindow::wake);
     emscripten_set_visibilitychange_callback(app, false, hidden);
     emscripten_set_main_loop_arg(frame, app, 0, false);
     return 0;

@@ -48,7 +48,9 @@ def main():
     options = parser.parse_args()
     handler = functools.partial(Handler, directory=options.site)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", options.port), handler)
-    print(f"Velnor: http://127.0.0.1:{server.server_address[1]}/", flush=True)
+    # One write, so that a reader sees the whole line at once.
+    sys.stdout.write(f"Velnor: http://127.0.0.1:{server.server_address[1]}/\n")
+    sys.stdout.flush()
     try:
         server.serve_forever()
     except KeyboardInterrupt:

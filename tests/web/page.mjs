@@ -1,7 +1,6 @@
 // The web build in a real headless Chromium: the local server, a phone-sized
 // touch page, and the app's UI tree to find nodes by (velnor_ui_tree).
 import { spawn, execFileSync } from "node:child_process";
-import { once } from "node:events";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
@@ -13,18 +12,27 @@ export const siteDir = process.env.VELNOR_WEB_SITE ?? path.join(sourceDir, "buil
 // A phone: 390 x 844 points at two pixels a point.
 export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
 
-// Starts scripts/web/serve.py on a free port; resolves to { url, stop }.
-export async function startServer() {
+// Starts scripts/web/serve.py on a free port; resolves to { url, stop }. Its output is read to the
+// end, so that the server never writes into a closed pipe.
+export function startServer() {
   const server = spawn("python3", [path.join(sourceDir, "scripts/web/serve.py"), siteDir, "--port", "0"], {
     stdio: ["ignore", "pipe", "inherit"],
   });
-  let text = "";
-  for await (const chunk of server.stdout) {
-    text += chunk;
-    const found = text.match(/Velnor: (http:\S+)/);
-    if (found) return { url: found[1], stop: () => server.kill() };
-  }
-  throw new Error("the server ended before it listened");
+  return new Promise((resolve, reject) => {
+    let text = "";
+    let listening = false;
+    server.stdout.on("data", (chunk) => {
+      text += chunk;
+      const found = !listening && text.match(/Velnor: (http:\S+)\n/);
+      if (found) {
+        listening = true;
+        resolve({ url: found[1], stop: () => server.kill() });
+      }
+    });
+    server.on("exit", (code) => {
+      if (!listening) reject(new Error(`the server ended (status ${code}) before it listened`));
+    });
+  });
 }
 
 // Chromium from the VELNOR_CHROMIUM setting, else the one on PATH.
