@@ -62,7 +62,8 @@ NOT_SAVED_LINE = "PayManager: the credit of a purchase could not be saved"
 REFUSE_EVERY = 3  # kill-on-credit rounds, one of which has the storage refusing writes
 PURCHASE_GAP = 1.25  # wall seconds between the starts of two purchase rounds
 FAST_PURCHASE = 0.15  # wall seconds a purchase session takes at full speed, about
-SOLD = re.compile(r"谷歌充值成功purchaseData=[^\n]*_###_([^\n]*?)_###_([^\n_]*)$", re.M)
+# The store's own word of a sale, once the order is kept: its order number and product.
+SOLD = re.compile(r"Sandbox store: sold order (\S+) of (\S+)$", re.M)
 
 
 def purchase_session(number):
@@ -237,6 +238,9 @@ def main():
                 problem("the installation identifier changed")
             uuid = state["uuid"]
             left = [order["orderNumber"] for order in state.get("orders", [])]
+            # An order kept by a store killed before it could say so is sold too.
+            for order in state.get("orders", []):
+                sold.setdefault(order["orderNumber"], json.loads(order["receipt"]).get("productId"))
         except (OSError, ValueError, KeyError):
             pass
         shown = show()

@@ -369,7 +369,7 @@ def order_problems(log, user, bought, host_state_file):
     credits = log.count("可以开分,增加票")
     if credits != bought:
         problems.append(f"{credits} credits logged for {bought} purchases")
-    sold = set(re.findall(r"谷歌充值成功purchaseData=[^\n]*_###_([^\n]*?)_###_[^\n_]*$", log, re.M))
+    sold = set(re.findall(r"Sandbox store: sold order (\S+) of \S+$", log, re.M))
     if not set(credited) <= sold:
         problems.append(f"credited orders the store never sold: {sorted(set(credited) - sold)}")
     left = json.load(open(host_state_file)).get("orders", [])

@@ -201,6 +201,7 @@ void SandboxStore::buy(const std::string& productId, const std::string& orderNum
         m_answer("GooglePayError", "");
         return;
     }
+    Debug::Log("Sandbox store: sold order " + orderNumber + " of " + productId);
     if (std::optional<std::string> record = recordOf(order))
         m_answer("GooglePayResult", *record);
 }
