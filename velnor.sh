@@ -116,7 +116,8 @@ test) #: -- lint, then build and run every test: release (and its install), web,
     ninja -C build/sanitize
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         run_tests build/sanitize
-    # 15 s a target keeps the whole run within 40 minutes on two cores; longer runs: ./velnor.sh fuzz
+    # 15 s a target keeps the whole run, web build included, near 45 minutes on two cores with cold
+    # caches; longer runs: ./velnor.sh fuzz
     fuzz 15
     faults build/release
     ;;
