@@ -364,7 +364,7 @@ std::optional<FramePlan> FramePlanner::planMove(int width, int height) {
     return plan;
 }
 
-std::optional<FramePlan> FramePlanner::finish(FramePlan plan, int width, int height) const {
+std::optional<FramePlan> FramePlanner::finish(FramePlan plan, int width, int height) {
     const ClipRect picture{0, 0, width, height};
     std::vector<ClipRect>& rects = plan.redraw;
     for (ClipRect& rect : rects)
@@ -400,14 +400,31 @@ std::optional<FramePlan> FramePlanner::finish(FramePlan plan, int width, int hei
         }
     };
     merge();
+    // Opaque plain rectangles (a window's background) hide what was drawn
+    // before them, however it was sampled.
+    m_covers.clear();
+    for (size_t q = 0; q < m_new.size(); ++q)
+        if (const DrawVertex* v = m_new[q].vertices;
+            !m_new[q].texture && uniformColour(v) && v[0].a == 255 && v[0].y == v[1].y && v[1].x == v[2].x &&
+            v[2].y == v[3].y && v[3].x == v[0].x && integral(v[0].x) && integral(v[0].y) &&
+            integral(v[2].x) && integral(v[2].y))
+            m_covers.push_back({q, pixelsOf(v, m_new[q].clip)});
+    const auto hidden = [&](size_t q, const ClipRect& part) {
+        for (const Cover& cover : m_covers)
+            if (cover.index > q && contains(cover.rect, part))
+                return true;
+        return false;
+    };
     for (bool grown = true; grown;) {
         grown = false;
         for (ClipRect& rect : rects)
-            for (const Quad& quad : m_new) {
+            for (size_t q = 0; q < m_new.size(); ++q) {
+                const Quad& quad = m_new[q];
                 if (!resampled(quad.vertices, quad.texture))
                     continue;
                 const ClipRect drawn = pixelsOf(quad.vertices, quad.clip).intersection(picture);
-                if (!drawn.intersection(rect).empty() && !contains(rect, drawn)) {
+                const ClipRect part = drawn.intersection(rect);
+                if (!part.empty() && !contains(rect, drawn) && !hidden(q, part)) {
                     rect = bounding(rect, drawn);
                     grown = true;
                 }

@@ -55,10 +55,15 @@ private:
     std::optional<FramePlan> planMove(int width, int height);
     // Grows each rectangle over the scaled textures it cuts, merges them, and
     // gives up past half the picture.
-    std::optional<FramePlan> finish(FramePlan plan, int width, int height) const;
+    std::optional<FramePlan> finish(FramePlan plan, int width, int height);
 
     std::vector<Quad> m_old;
     std::vector<Quad> m_new;
+    struct Cover {
+        size_t index;
+        ClipRect rect;
+    };
+    std::vector<Cover> m_covers;
     // Which quads a move keeps.
     std::vector<uint8_t> m_oldKept;
     std::vector<uint8_t> m_newKept;

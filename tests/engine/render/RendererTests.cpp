@@ -456,9 +456,9 @@ std::unique_ptr<SdlRenderer> openRenderer(Backend backend) {
 
 class ScrolledFrameTest : public ::testing::TestWithParam<Backend> {};
 
-// A reader's page: rows of text, plain and resampled pictures in a masked
-// scroll view, over a picture that does not move and under a translucent bar
-// that does not either. Each scrolled frame, drawn over the last picture,
+// A reader's page over a window it hides: rows of text, plain and resampled
+// pictures in a masked scroll view, over a picture that does not move and
+// under a translucent bar that does not either. Each scrolled frame, drawn over the last picture,
 // equals the same frame drawn whole, byte for byte; whole-pixel moves move
 // the pixels and draw again what came into view, the bar, the picture under
 // the text and the resampled pictures the view's edges cut.
@@ -484,11 +484,13 @@ TEST_P(ScrolledFrameTest, AScrolledFrameEqualsAWholeFrame) {
         rect->setSizeDelta({width, height});
         return rect->node();
     };
-    box("page", nullptr, 0, 0, 1080, 1920)->addComponent<Image>()->setColor({0.95f, 0.93f, 0.88f, 1});
     std::vector<uint8_t> checks;
     for (int i = 0; i < 9; ++i)
         checks.insert(checks.end(), {uint8_t(i * 28), uint8_t(255 - i * 20), uint8_t(i % 2 * 200), 255});
     auto texture = std::make_shared<Texture>(3, 3, checks);
+    // A window below, hidden by the page's opaque background.
+    box("below", nullptr, 0, 300, 1080, 1500)->addComponent<RawImage>()->setTexture(texture);
+    box("page", nullptr, 0, 0, 1080, 1920)->addComponent<Image>()->setColor({0.95f, 0.93f, 0.88f, 1});
     box("watermark", nullptr, 100, 900, 250, 500)->addComponent<RawImage>()->setTexture(texture);
     Node* viewport = box("viewport", nullptr, 60, 200, 960, 1400);
     viewport->addComponent<RectMask>();
