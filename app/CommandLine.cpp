@@ -174,6 +174,12 @@ const std::vector<OptionSpec>& optionSpecs() {
              o.testClockStart = start;
              return std::nullopt;
          }},
+        {"--log-saves", nullptr,
+         "a testing aid: the save's log lines show the save itself (otherwise its size only)",
+         [](Options& o, const std::string&) {
+             o.logSaves = true;
+             return std::optional<std::string>{};
+         }},
         {"--verbose", nullptr, "keep every log line, even where the build filters the log to errors",
          [](Options& o, const std::string&) {
              o.verbose = true;

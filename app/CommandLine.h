@@ -13,6 +13,7 @@ struct Options {
     bool version = false;
     bool headless = false;
     bool verbose = false;
+    bool logSaves = false;
     std::filesystem::path dataDir;
     // --assets DIR; without it the program's own folders (app/AssetFolders.h).
     std::optional<std::filesystem::path> assetsDir;

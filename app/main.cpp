@@ -7,6 +7,7 @@
 #include "app/InputScript.h"
 #include "app/ScriptPlayer.h"
 #include "app/TestScenes.h"
+#include "economy/LocalSaveManager.h"
 #include "economy/NetworkTime.h"
 #include "economy/ReadingStatsFile.h"
 #include "engine/core/Engine.h"
@@ -235,6 +236,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     EngineLog::setVerbose(options.verbose);
+    LocalSaveManager::logDocuments = options.logSaves;
     EngineLog::openFile(options.dataDir / "velnor.log");
     // Every failed write is an error line too; this one says up front that nothing will last.
     if (::access(options.dataDir.c_str(), W_OK) != 0)

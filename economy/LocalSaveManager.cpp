@@ -94,6 +94,11 @@ bool isEntryOf(const Document& entry, int32_t bookId) {
     return id && *id == bookId;
 }
 
+// The save, or what a log line may say of it: its size.
+std::string shownInLog(std::string_view save) {
+    return LocalSaveManager::logDocuments ? std::string(save) : fmt::format("({} bytes)", save.size());
+}
+
 // A key for the unreadable value that no other value holds.
 std::string asideKey(const Preferences& preferences) {
     const std::string base =
@@ -116,10 +121,10 @@ void LocalSaveManager::loadLocalSave() {
     if (preferences && preferences->hasKey(saveKey)) {
         stored = preferences->getString(saveKey);
     }
-    Debug::Log(fmt::format("读取到本地加密记录={}", stored.value_or("")));
+    Debug::Log("读取到本地加密记录=" + shownInLog(stored.value_or("")));
 
     const AesDecryption decrypted = stored ? CToolsAes::decrypt(*stored) : AesDecryption{};
-    Debug::Log(fmt::format("读取到本地解密记录={}", decrypted.text.value_or("{}")));
+    Debug::Log("读取到本地解密记录=" + shownInLog(decrypted.text.value_or("{}")));
 
     std::optional<Document> document = parse(decrypted.text.value_or("{}"));
     // A value cut short is usually no longer Base64; it is kept like any other.
@@ -155,7 +160,7 @@ bool LocalSaveManager::AesSave(std::string_view source) {
 const std::string& LocalSaveManager::encode(const Document& document) {
     serialiseInto(document, s_buffers.text);
     if (EngineLog::passes(LogLevel::Info)) {
-        Debug::Log(fmt::format("保存到本地={}", s_buffers.text));
+        Debug::Log("保存到本地=" + shownInLog(s_buffers.text));
     }
     if (!encrypt(s_buffers.text)) {
         s_buffers.stored.clear();
@@ -168,7 +173,7 @@ bool LocalSaveManager::encrypt(std::string_view source) {
         return false;
     }
     if (EngineLog::passes(LogLevel::Info)) {
-        Debug::Log(fmt::format("保存到本地加密字串={}", s_buffers.stored));
+        Debug::Log("保存到本地加密字串=" + shownInLog(s_buffers.stored));
     }
     return true;
 }

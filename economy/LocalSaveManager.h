@@ -39,6 +39,10 @@ public:
     // Builds the in-memory document from the preference store; an absent or
     // unreadable save gives an empty document. Forgets the retries of the run before.
     static void loadLocalSave();
+    // A testing aid (velnor --log-saves): the save's log lines show the text,
+    // which the soak and kill loop check durability against. Otherwise they
+    // show its size only: the save is no log's business, at any level.
+    static inline bool logDocuments = false;
     static std::optional<std::string> decodeStr(std::string_view source);
     // Encrypts the text and stores it under "localSave".
     static bool AesSave(std::string_view source);

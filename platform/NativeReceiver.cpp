@@ -142,9 +142,11 @@ void NativeReceiver::notifyUnfinishedOrder(const std::string&) {
 }
 
 void NativeReceiver::GooglePayResult(const std::string& purchaseData) {
-    // The record carries the receipt and its signature: the log names it by a fingerprint only.
-    Debug::Log("谷歌充值成功purchaseData=fingerprint " + StoreSignature::fingerprint(purchaseData));
+    // The record carries the receipt and its signature: the log names it by a
+    // fingerprint, with the order and product it claims.
     const std::optional<PayManager::PurchaseRecord> record = PayManager::readPurchaseRecord(purchaseData);
+    Debug::Log("谷歌充值成功purchaseData=fingerprint " + StoreSignature::fingerprint(purchaseData) +
+               (record ? ",订单号=" + record->orderNumber + ",道具=" + record->productId : std::string()));
     PayManager::storeAnswered(record ? std::optional<std::string_view>(record->orderNumber)
                                      : std::optional<std::string_view>());
     PayManager::resultArrived(purchaseData);

@@ -179,7 +179,7 @@ def main():
         open(script, "w").write(script_text)
         return subprocess.Popen(
             [velnor, "--headless", "--data-dir", data, "--input", script, "--store", store,
-             "--ntp-server", "127.0.0.1", "--verbose"] + (["--realtime"] if realtime else []),
+             "--ntp-server", "127.0.0.1", "--verbose", "--log-saves"] + (["--realtime"] if realtime else []),
             cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def note_log(text):

@@ -259,7 +259,8 @@ def main():
         started = time.monotonic()
         result = subprocess.run(
             [args.velnor, "--headless", "--window", args.window, "--data-dir", data, "--input", script_file,
-             "--test-clock", str(clock_start), "--ntp-server", "127.0.0.1", "--store", mode, "--verbose"],
+             "--test-clock", str(clock_start), "--ntp-server", "127.0.0.1", "--store", mode, "--verbose",
+             "--log-saves"],
             cwd=work, env=env, capture_output=True, text=True)
         wall += time.monotonic() - started
         log += log_since(data, log_start)
@@ -290,7 +291,7 @@ def main():
         started = time.monotonic()
         result = subprocess.run(
             [args.velnor, "--headless", "--window", args.window, "--data-dir", data, "--input", script_file,
-             "--test-clock", str(clock), "--ntp-server", "127.0.0.1", "--store", "buy", "--verbose"],
+             "--test-clock", str(clock), "--ntp-server", "127.0.0.1", "--store", "buy", "--verbose", "--log-saves"],
             cwd=work, env=env, capture_output=True, text=True)
         wall += time.monotonic() - started
         refuse_writes(data, False)

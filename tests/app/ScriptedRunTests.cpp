@@ -567,9 +567,9 @@ TEST(ScriptedRun, DamagedStoreStartsFromThePreviousGenerationAndTellsOnTheHall) 
     EXPECT_EQ(savedDocument(folder)["userData"]["recharge"], 77);
 }
 
-// Receipts, purchase tokens and signatures never reach a log line, even with
-// --verbose: lines name them by a fingerprint.
-TEST(ScriptedRun, AVerbosePurchaseLogsNoReceiptTokenOrSignature) {
+// Receipts, purchase tokens, signatures and the save never reach a log line,
+// even with --verbose: lines name a record by a fingerprint, the save by its size.
+TEST(ScriptedRun, AVerbosePurchaseLogsNoSaveReceiptTokenOrSignature) {
     TempFolder folder;
     std::string errors;
     ASSERT_EQ(runVelnor(folder,
@@ -584,6 +584,7 @@ TEST(ScriptedRun, AVerbosePurchaseLogsNoReceiptTokenOrSignature) {
         EXPECT_EQ(text.find("purchaseToken"), std::string::npos);
         EXPECT_EQ(text.find("\"orderId\":\"SBX."), std::string::npos) << "a receipt";
         EXPECT_EQ(text.find("sandbox_"), std::string::npos) << "a purchase record";
+        EXPECT_EQ(text.find("\"userData\""), std::string::npos) << "the save";
     }
 }
 

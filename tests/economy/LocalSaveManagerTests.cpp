@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "tests/economy/EconomyFixture.h"
 
+#include <fmt/format.h>
 #include <functional>
 #include <gmock/gmock.h>
 #include <limits>
@@ -45,8 +46,10 @@ TEST_F(LocalSaveManagerTest, EveryValueSurvivesARestart) {
     EXPECT_EQ(LocalSaveManager::getBookIntValue(2, "readPos", 0), 812);
     EXPECT_TRUE(LocalSaveManager::checkBookIntArrContainValue(2, "unlock", 5));
     EXPECT_EQ(LocalSaveManager::getBookIntValue(7, "autoUnlock", 0), 1);
-    EXPECT_TRUE(m_log.contains(LogLevel::Info, "读取到本地加密记录=" + stored()));
-    EXPECT_TRUE(m_log.contains(LogLevel::Info, "读取到本地解密记录=" + LocalSaveManager::serialise(before)));
+    EXPECT_TRUE(
+        m_log.contains(LogLevel::Info, fmt::format("读取到本地加密记录=({} bytes)", stored().size())));
+    EXPECT_TRUE(m_log.contains(LogLevel::Info, fmt::format("读取到本地解密记录=({} bytes)",
+                                                           LocalSaveManager::serialise(before).size())));
     EXPECT_EQ(m_log.count(LogLevel::Error), 0);
 }
 
@@ -60,7 +63,18 @@ TEST_F(LocalSaveManagerTest, StoredValueDecryptsWithTheOpenSslTool) {
     EXPECT_EQ(*plain, LocalSaveManager::serialise(document()));
     EXPECT_EQ(Document::parse(*plain),
               Document::parse(R"({"userData":{"recharge":10},"bookData":[{"bookId":2,"read":[1]}]})"));
-    EXPECT_TRUE(m_log.contains(LogLevel::Info, "保存到本地=" + *plain));
+    // The save is no log's business: its lines give its size, unless a test run asks for it (--log-saves).
+    EXPECT_TRUE(m_log.contains(LogLevel::Info, fmt::format("保存到本地=({} bytes)", plain->size())));
+    EXPECT_TRUE(
+        m_log.contains(LogLevel::Info, fmt::format("保存到本地加密字串=({} bytes)", stored().size())));
+    for (const LogCapture::Line& line : m_log.lines()) {
+        EXPECT_EQ(line.text.find("recharge"), std::string::npos) << line.text;
+        EXPECT_EQ(line.text.find(stored()), std::string::npos) << line.text;
+    }
+    LocalSaveManager::logDocuments = true;
+    LocalSaveManager::saveIntUserData("recharge", 11);
+    LocalSaveManager::logDocuments = false;
+    EXPECT_TRUE(m_log.contains(LogLevel::Info, "保存到本地=" + LocalSaveManager::serialise(document())));
     EXPECT_TRUE(m_log.contains(LogLevel::Info, "保存到本地加密字串=" + stored()));
 }
 
@@ -133,7 +147,7 @@ TEST_F(LocalSaveManagerTest, AbsentValuesReadAsTheCallersDefault) {
 
 TEST_F(LocalSaveManagerTest, NothingStoredGivesAnEmptyDocumentAndNoWrite) {
     EXPECT_EQ(document(), Document::object());
-    EXPECT_TRUE(m_log.contains(LogLevel::Info, "读取到本地解密记录={}"));
+    EXPECT_TRUE(m_log.contains(LogLevel::Info, "读取到本地解密记录=(2 bytes)"));
     EXPECT_FALSE(store().hasKey(LocalSaveManager::saveKey));
 }
 
@@ -175,7 +189,8 @@ TEST_F(LocalSaveManagerTest, UnreadableSaveIsKeptAsideBeforeTheFirstWrite) {
         EXPECT_EQ(document(), Document::object());
         EXPECT_EQ(m_log.count(LogLevel::Error), 1);
         EXPECT_TRUE(m_log.contains(LogLevel::Error, c.errorLine));
-        EXPECT_TRUE(m_log.contains(LogLevel::Info, "读取到本地加密记录=" + unreadable));
+        EXPECT_TRUE(
+            m_log.contains(LogLevel::Info, fmt::format("读取到本地加密记录=({} bytes)", unreadable.size())));
 
         LocalSaveManager::saveIntUserData("recharge", 4);
         std::string asideKey;

@@ -123,7 +123,8 @@ TEST_F(NativeReceiverTest, EveryHostMessageIsHandled) {
         // Delivered again after the notice, it waits behind the notice's alert.
         {"GooglePayResult",
          purchaseRecord("N", "P"),
-         {"谷歌充值成功purchaseData=fingerprint " + StoreSignature::fingerprint(purchaseRecord("N", "P"))},
+         {"谷歌充值成功purchaseData=fingerprint " + StoreSignature::fingerprint(purchaseRecord("N", "P")) +
+          ",订单号=N,道具=P"},
          std::nullopt},
         {"GooglePayFailed",
          "7",
