@@ -1,5 +1,7 @@
 #include "engine/text/Font.h"
 
+#include "engine/device/DurableFile.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -43,6 +45,9 @@ const hb_feature_t kPairFeatures[] = {
     {HB_TAG('c', 'a', 'l', 't'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
 };
 
+// Far above any font the app ships (a full CJK face is some 20 MB).
+constexpr size_t kFontReadLimit = 64 * 1024 * 1024;
+
 } // namespace
 
 SizedFont::SizedFont(const Font& font, int size)
@@ -74,8 +79,19 @@ FontLoadResult Font::load(const std::filesystem::path& file) {
     std::shared_ptr<Font> font(new Font());
     font->m_file = file;
     font->m_library = freeTypeLibrary();
+    // Read like every other file, so that a FIFO or a device in a font's place
+    // is refused instead of blocking FreeType's own open.
+    DeviceResult<std::optional<std::string>> bytes = DurableFile::read(file, kFontReadLimit);
+    if (!bytes.ok())
+        return {nullptr, bytes.error().message};
+    if (!bytes.value())
+        return {nullptr, "cannot open font " + file.string() + ": it does not exist"};
+    // FreeType and HarfBuzz both read the face from these bytes for the font's lifetime.
+    font->m_bytes = std::move(*bytes.value());
+    const auto* data = reinterpret_cast<const FT_Byte*>(font->m_bytes.data());
     FT_Face face = nullptr;
-    if (FT_Error error = FT_New_Face(font->m_library.get(), file.c_str(), 0, &face))
+    if (FT_Error error = FT_New_Memory_Face(font->m_library.get(), data,
+                                            static_cast<FT_Long>(font->m_bytes.size()), 0, &face))
         return {nullptr, "cannot open font " + file.string() + ": " + freeTypeError(error)};
     if (!FT_IS_SCALABLE(face)) {
         FT_Done_Face(face);
@@ -84,7 +100,8 @@ FontLoadResult Font::load(const std::filesystem::path& file) {
     font->m_face = face;
     font->m_unitsPerEm = face->units_per_EM > 0 ? face->units_per_EM : 1000;
 
-    hb_blob_t* blob = hb_blob_create_from_file(file.c_str());
+    hb_blob_t* blob = hb_blob_create(font->m_bytes.data(), static_cast<unsigned>(font->m_bytes.size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb_face_t* shaperFace = hb_face_create(blob, 0);
     font->m_shaper = hb_font_create(shaperFace);
     hb_font_set_scale(font->m_shaper, font->m_unitsPerEm, font->m_unitsPerEm);

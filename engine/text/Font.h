@@ -91,6 +91,8 @@ private:
     int32_t shapePair(char32_t left, char32_t right) const;
 
     std::filesystem::path m_file;
+    // The face's bytes, which FreeType and the shaper read in place.
+    std::string m_bytes;
     // Faces must be closed before their library, which is shared by all fonts.
     std::shared_ptr<FT_LibraryRec_> m_library;
     FT_FaceRec_* m_face = nullptr;

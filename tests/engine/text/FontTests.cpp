@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <harfbuzz/hb.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -91,6 +93,25 @@ TEST(FontTest, MissingFileFallsBackWithOneErrorLine) {
     log.clear();
     EXPECT_EQ(library.font("cursive"), font);
     EXPECT_TRUE(log.contains(LogLevel::Error, "Unknown font \"cursive\""));
+}
+
+// FreeType's own open of a FIFO waits for a writer for ever.
+TEST(FontTest, AFontThatIsNotARegularFileIsRefusedWithoutWaiting) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("velnor-font-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "folder.ttf");
+    ASSERT_EQ(::mkfifo((folder / "fifo.ttf").c_str(), 0600), 0);
+    for (const auto& [name, kind] : {std::pair{"fifo.ttf", "a FIFO"}, std::pair{"folder.ttf", "a folder"}}) {
+        SCOPED_TRACE(name);
+        LogCapture log;
+        FontLibrary library({{"serif", folder / name}, {"sans", kSans}});
+        EXPECT_EQ(library.font("serif")->file(), kSans);
+        EXPECT_EQ(log.count(LogLevel::Error), 1);
+        EXPECT_TRUE(log.contains(LogLevel::Error, (folder / name).string()));
+        EXPECT_TRUE(log.contains(LogLevel::Error, std::string(kind) + ", not a regular file"));
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(FontTest, WithoutAnyFontTextStillLaysOut) {
