@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fmt/format.h>
+#include <string_view>
 
 namespace {
 
@@ -72,6 +73,17 @@ bool titleBarOn(const WindowPlacement& placement, const SDL_Rect& display) {
            bottom <= int64_t{display.y} + display.h;
 }
 
+// Makes the size no larger than the area, with one error line when it was.
+void boundToArea(std::string_view which, int& width, int& height, const SDL_Rect& area) {
+    if (width <= area.w && height <= area.h)
+        return;
+    Debug::LogError(fmt::format("Window: the {} size {} x {} is larger than the display's {} x {}; "
+                                "opening within it",
+                                which, width, height, area.w, area.h));
+    width = std::min(width, area.w);
+    height = std::min(height, area.h);
+}
+
 // The remembered placement when its title bar lies on a display now attached
 // (a display that was unplugged would leave the window out of reach), no
 // larger than that display's usable area.
@@ -93,14 +105,19 @@ std::optional<WindowPlacement> reachable(std::optional<WindowPlacement> placemen
                         placement->x, placement->y));
         return std::nullopt;
     }
-    if (placement->width > area->w || placement->height > area->h) {
-        Debug::LogError(fmt::format("Window: the kept size {} x {} is larger than the display's {} x {}; "
-                                    "opening within it",
-                                    placement->width, placement->height, area->w, area->h));
-        placement->width = std::min(placement->width, area->w);
-        placement->height = std::min(placement->height, area->h);
-    }
+    boundToArea("kept", placement->width, placement->height, *area);
     return placement;
+}
+
+// A size asked for on the command line, no larger than the usable area of the
+// display a window without a place opens on (the first).
+void boundToFirstDisplay(int& width, int& height) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return;
+    SDL_Rect area;
+    if (SDL_GetDisplayUsableBounds(0, &area) == 0 || SDL_GetDisplayBounds(0, &area) == 0)
+        boundToArea("asked", width, height, area);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void setIcon(SDL_Window* window) {
@@ -148,7 +165,9 @@ DeviceResult<std::unique_ptr<DesktopWindow>> DesktopWindow::open(const Settings&
     spec.minWidth = minWidth;
     spec.minHeight = minHeight;
     spec.background = backdropColor;
-    if (!settings.sizeGiven) {
+    if (settings.sizeGiven) {
+        boundToFirstDisplay(spec.width, spec.height);
+    } else {
         if (const auto kept = reachable(WindowPlacement::load(settings.dataDir))) {
             spec.x = kept->x;
             spec.y = kept->y;

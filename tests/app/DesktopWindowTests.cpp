@@ -288,6 +288,22 @@ TEST(DesktopWindow, KeptPlacementsStayWithinTheAttachedDisplay) {
     }
 }
 
+// A size asked for on the command line is bounded as a kept one is.
+TEST(DesktopWindow, AnAskedSizeStaysWithinTheDisplay) {
+    VirtualDisplay display(VirtualDisplay::Frames::None);
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start (scripts/setup.sh installs it)";
+    TempFolder folder;
+    const auto placement = runOnce(display, folder, {"--window", "4000x3000"});
+    ASSERT_TRUE(placement);
+    EXPECT_EQ(placement->width, 1600);
+    EXPECT_EQ(placement->height, 1200);
+    const std::string errors = readBytes(folder / "stderr.txt");
+    EXPECT_NE(errors.find("] Window: the asked size 4000 x 3000 is larger than the display's 1600 x 1200; "
+                          "opening within it"),
+              std::string::npos)
+        << errors;
+}
+
 // Closing the terminal (SIGHUP) ends the run as SIGTERM and Ctrl+C do: cleanly, with the
 // window's place kept.
 TEST(DesktopWindow, StopSignalsEndTheRunAndKeepThePlace) {
