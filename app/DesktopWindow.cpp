@@ -86,9 +86,9 @@ void boundToArea(std::string_view which, int& width, int& height, const SDL_Rect
 
 // The remembered placement when its title bar lies on a display now attached
 // (a display that was unplugged would leave the window out of reach), no
-// larger than that display's usable area.
+// larger than that display's usable area. Needs video started.
 std::optional<WindowPlacement> reachable(std::optional<WindowPlacement> placement) {
-    if (!placement || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!placement)
         return std::nullopt;
     std::optional<SDL_Rect> area;
     for (int i = 0; i < SDL_GetNumVideoDisplays() && !area; ++i) {
@@ -97,7 +97,6 @@ std::optional<WindowPlacement> reachable(std::optional<WindowPlacement> placemen
         if (SDL_GetDisplayBounds(i, &bounds) == 0 && titleBarOn(*placement, bounds))
             area = SDL_GetDisplayUsableBounds(i, &usable) == 0 ? usable : bounds;
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (!area) {
         Debug::LogError(
             fmt::format("Window: the kept place {}, {} lies on no attached display; opening at the "
@@ -158,6 +157,18 @@ std::optional<int> pointerIdOf(Uint8 button) {
 } // namespace
 
 DeviceResult<std::unique_ptr<DesktopWindow>> DesktopWindow::open(const Settings& settings) {
+    // Video stays started from looking at the displays to opening the window on them: quitting
+    // it between would close the display connection and unload the display libraries, only to
+    // load them and connect again, and that second connection can fail where the first did not.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return DeviceError{std::string("cannot open a window: ") + SDL_GetError()};
+    auto window = openWithVideo(settings);
+    // The window's renderer holds video started for as long as it lives.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return window;
+}
+
+DeviceResult<std::unique_ptr<DesktopWindow>> DesktopWindow::openWithVideo(const Settings& settings) {
     SdlRenderer::WindowSpec spec;
     spec.title = title;
     spec.width = settings.width;

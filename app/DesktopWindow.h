@@ -55,6 +55,7 @@ public:
 
 private:
     DesktopWindow(std::unique_ptr<SdlRenderer> renderer, std::filesystem::path dataDir);
+    static DeviceResult<std::unique_ptr<DesktopWindow>> openWithVideo(const Settings& settings);
     void handleWindowEvent(const SDL_Event& event, Engine& engine);
     void setPaused(Engine& engine, bool paused);
     float pixelsPerPoint() const;

@@ -49,18 +49,40 @@ int exitStatus(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Waits up to `limit` for a condition that another process brings about.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s) {
-    for (auto waited = 0ms; waited < limit; waited += 20ms) {
-        if (condition())
-            return true;
+// Waits for a condition that another process brings about. The limit is only a last guard
+// for a process that never gets there: on a loaded machine a start can take many seconds.
+bool eventually(const std::function<bool()>& condition) {
+    constexpr auto kLimit = 120s;
+    const auto deadline = std::chrono::steady_clock::now() + kLimit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         std::this_thread::sleep_for(20ms);
     }
-    return condition();
+    return true;
+}
+
+// Whether the process is still running; it stays to be waited for.
+bool running(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+// Whether xdotool, run with the arguments on the display, succeeds; its output is dropped.
+bool xdotool(const std::string& display, const std::vector<std::string>& arguments) {
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> command = {"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const pid_t pid = spawn(command, {"DISPLAY=" + display}, &quiet);
+    posix_spawn_file_actions_destroy(&quiet);
+    return pid > 0 && exitStatus(pid) == 0;
 }
 
 // An X server of its own for the test, on the first free display number, and optionally a
-// window manager on it.
+// window manager on it, managing windows by the time the display is handed out.
 class VirtualDisplay {
 public:
     enum class Frames { None, WindowManager };
@@ -93,6 +115,12 @@ public:
             posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
             m_manager = spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + m_display}, &quiet);
             posix_spawn_file_actions_destroy(&quiet);
+            // A window mapped before the manager runs is adopted later, framed and moved as it
+            // then sees fit. It names the current desktop once it redirects new windows to itself.
+            if (m_manager < 0 ||
+                !eventually([&] { return !running(m_manager) || xdotool(m_display, {"get_desktop"}); }) ||
+                !running(m_manager))
+                m_display.clear();
         }
     }
     ~VirtualDisplay() {
@@ -104,7 +132,7 @@ public:
         }
     }
 
-    // Empty when the server did not start.
+    // Empty when the server or its window manager did not start.
     const std::string& name() const { return m_display; }
 
 private:
@@ -135,19 +163,16 @@ pid_t startVelnor(const VirtualDisplay& display, const TempFolder& folder,
     return pid;
 }
 
-std::optional<WindowPlacement> runOnce(const VirtualDisplay& display, const TempFolder& folder,
-                                       std::vector<std::string> arguments) {
-    arguments.insert(arguments.end(), {"--seconds", "1"});
-    const int status = exitStatus(startVelnor(display, folder, arguments));
-    EXPECT_EQ(status, 0) << readBytes(folder / "stderr.txt");
-    return WindowPlacement::load(folder / "data");
-}
-
-// Starts a 400 x 700 window that runs until stopped, once it is up; -1 when it did not come up.
-pid_t startRunning(const VirtualDisplay& display, const TempFolder& folder) {
-    writeBytes(folder / "script.txt", "0.3 tree ready.json\n");
-    const pid_t pid = startVelnor(display, folder, {"--window", "400x700", "--input", "script.txt"});
-    if (!eventually([&] { return std::filesystem::exists(folder / "ready.json"); })) {
+// Starts a window that runs until stopped, once the display shows it (only a shown window
+// keeps its place); -1 when it did not come up.
+pid_t startRunning(const VirtualDisplay& display, const TempFolder& folder,
+                   const std::vector<std::string>& arguments) {
+    const pid_t pid = startVelnor(display, folder, arguments);
+    if (pid < 0)
+        return -1;
+    const std::vector<std::string> shown = {"search",      "--onlyvisible", "--pid", std::to_string(pid),
+                                            "--classname", "velnor"};
+    if (!eventually([&] { return !running(pid) || xdotool(display.name(), shown); }) || !running(pid)) {
         ::kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         return -1;
@@ -160,6 +185,14 @@ std::optional<WindowPlacement> stopWith(pid_t pid, int signal, const TempFolder&
     ::kill(pid, signal);
     EXPECT_EQ(exitStatus(pid), 0) << readBytes(folder / "stderr.txt");
     return WindowPlacement::load(folder / "data");
+}
+
+// One run that opens its window and is closed; the placement it kept.
+std::optional<WindowPlacement> runOnce(const VirtualDisplay& display, const TempFolder& folder,
+                                       const std::vector<std::string>& arguments) {
+    const pid_t pid = startRunning(display, folder, arguments);
+    EXPECT_GT(pid, 0) << readBytes(folder / "stderr.txt");
+    return pid > 0 ? stopWith(pid, SIGTERM, folder) : std::nullopt;
 }
 
 // The size of the program's window as the X server has it, "WIDTHxHEIGHT"; empty when unknown.
@@ -198,7 +231,8 @@ TEST(DesktopWindow, IsNeverSmallerThanTheScreensAreLaidOutFor) {
     for (const auto frames : kBothDisplays) {
         SCOPED_TRACE(nameOf(frames));
         VirtualDisplay display(frames);
-        ASSERT_FALSE(display.name().empty()) << "Xvfb did not start (scripts/setup.sh installs it)";
+        ASSERT_FALSE(display.name().empty())
+            << "Xvfb or openbox did not start (scripts/setup.sh installs them)";
         TempFolder folder;
         const auto placement = runOnce(display, folder, {"--window", "200x300"});
         ASSERT_TRUE(placement);
@@ -208,7 +242,7 @@ TEST(DesktopWindow, IsNeverSmallerThanTheScreensAreLaidOutFor) {
     VirtualDisplay display(VirtualDisplay::Frames::WindowManager);
     ASSERT_FALSE(display.name().empty());
     TempFolder folder;
-    const pid_t pid = startRunning(display, folder);
+    const pid_t pid = startRunning(display, folder, {"--window", "400x700"});
     ASSERT_GT(pid, 0) << readBytes(folder / "stderr.txt");
     const pid_t resize = spawn({"xdotool", "search", "--sync", "--pid", std::to_string(pid), "--classname",
                                 "velnor", "windowsize", "200", "300"},
@@ -216,8 +250,12 @@ TEST(DesktopWindow, IsNeverSmallerThanTheScreensAreLaidOutFor) {
     ASSERT_GT(resize, 0) << "xdotool is missing (scripts/setup.sh installs it)";
     EXPECT_EQ(exitStatus(resize), 0);
     // The window manager answers the request with a size of its choosing.
-    EXPECT_TRUE(eventually([&] { return windowSize(display, pid, folder) != "400x700"; }));
-    EXPECT_EQ(windowSize(display, pid, folder), "360x640");
+    std::string answered;
+    EXPECT_TRUE(eventually([&] {
+        answered = windowSize(display, pid, folder);
+        return !answered.empty() && answered != "400x700";
+    }));
+    EXPECT_EQ(answered, "360x640");
     const auto placement = stopWith(pid, SIGTERM, folder);
     ASSERT_TRUE(placement);
     EXPECT_EQ(placement->width, 360);
@@ -229,7 +267,8 @@ TEST(DesktopWindow, OpensExactlyWhereItClosedRunAfterRun) {
     for (const auto frames : kBothDisplays) {
         SCOPED_TRACE(nameOf(frames));
         VirtualDisplay display(frames);
-        ASSERT_FALSE(display.name().empty()) << "Xvfb did not start (scripts/setup.sh installs it)";
+        ASSERT_FALSE(display.name().empty())
+            << "Xvfb or openbox did not start (scripts/setup.sh installs them)";
         TempFolder folder;
         std::filesystem::create_directory(folder / "data");
         const WindowPlacement kept{300, 200, 400, 700};
@@ -264,7 +303,7 @@ TEST(DesktopWindow, KeptPlacementsStayWithinTheAttachedDisplay) {
          "the kept place 100000, 100 lies on no attached display"},
     };
     VirtualDisplay display(VirtualDisplay::Frames::None);
-    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start (scripts/setup.sh installs it)";
+    ASSERT_FALSE(display.name().empty()) << "Xvfb or openbox did not start (scripts/setup.sh installs them)";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
@@ -308,11 +347,11 @@ TEST(DesktopWindow, AnAskedSizeStaysWithinTheDisplay) {
 // window's place kept.
 TEST(DesktopWindow, StopSignalsEndTheRunAndKeepThePlace) {
     VirtualDisplay display(VirtualDisplay::Frames::None);
-    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start (scripts/setup.sh installs it)";
+    ASSERT_FALSE(display.name().empty()) << "Xvfb or openbox did not start (scripts/setup.sh installs them)";
     for (const int signal : {SIGHUP, SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(signal));
         TempFolder folder;
-        const pid_t pid = startRunning(display, folder);
+        const pid_t pid = startRunning(display, folder, {"--window", "400x700"});
         ASSERT_GT(pid, 0) << readBytes(folder / "stderr.txt");
         const auto placement = stopWith(pid, signal, folder);
         ASSERT_TRUE(placement);
