@@ -183,6 +183,9 @@ pid_t startRunning(const VirtualDisplay& display, const TempFolder& folder,
 // Stops the run with the signal; the placement it kept.
 std::optional<WindowPlacement> stopWith(pid_t pid, int signal, const TempFolder& folder) {
     ::kill(pid, signal);
+    // A run that does not end is ended, so that its status fails the test instead of hanging it.
+    if (!eventually([&] { return !running(pid); }))
+        ::kill(pid, SIGKILL);
     EXPECT_EQ(exitStatus(pid), 0) << readBytes(folder / "stderr.txt");
     return WindowPlacement::load(folder / "data");
 }
