@@ -1,5 +1,6 @@
-// Rich text with many links or inline pictures, set and laid out as a screen
-// shows it: the time per item must not grow with the number of items.
+// Rich text with many links or inline pictures, well formed or not, set and
+// laid out as a screen shows it: the time per item must not grow with the
+// number of items.
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/device/Screen.h"
@@ -51,6 +52,15 @@ void BM_RichTextPictures(benchmark::State& state) {
     setAndLayOut(state, "a <quad name=Atlas/atlas1:hall_ticket size=40 width=1 /> ");
 }
 
+// Markup that never closes: each opening must not look for the close again.
+void BM_RichTextUnclosedLinks(benchmark::State& state) {
+    setAndLayOut(state, "a <src=`https://velnor.app>link ");
+}
+
+void BM_RichTextMalformedPictures(benchmark::State& state) {
+    setAndLayOut(state, "a <quad name=Atlas/atlas1:hall_ticket size=40 width=1 > ");
+}
+
 } // namespace
 
 BENCHMARK(BM_RichTextLinks)
@@ -59,6 +69,16 @@ BENCHMARK(BM_RichTextLinks)
     ->Complexity()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RichTextPictures)
+    ->RangeMultiplier(4)
+    ->Range(250, 16000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichTextUnclosedLinks)
+    ->RangeMultiplier(4)
+    ->Range(250, 16000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichTextMalformedPictures)
     ->RangeMultiplier(4)
     ->Range(250, 16000)
     ->Complexity()

@@ -10,7 +10,7 @@ VELNOR_COMPONENT(HyperlinkText, inherits<LinkedText>());
 
 namespace {
 const MarkupPattern& s_HrefRegex() {
-    static const MarkupPattern pattern(HyperlinkText::linkPattern);
+    static const MarkupPattern pattern = MarkupPattern::link("<a href=", "</a>");
     return pattern;
 }
 

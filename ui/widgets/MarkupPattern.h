@@ -2,16 +2,17 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
-// A regular expression over UTF-8 text, compiled once, in single-line mode
-// (a dot also matches a line break). Offsets are bytes of the UTF-8 text. The
-// patterns are matched byte by byte: every markup delimiter is ASCII, so the
-// matches are those of a UTF-8 match, any bytes are accepted, and no search
-// checks the rest of the text for valid UTF-8 again, which made a text of n
-// links take time growing with n squared.
+// Finds the markup the text components rewrite: links and inline pictures.
+// Each shape matches exactly what its pattern in RichText and HyperlinkText
+// says (in single-line mode, a dot also matching a line break), but in time
+// linear in the text for any input: a backtracking search tried again at
+// each opening of an unclosed or malformed tag scans the rest of the text
+// each time. Offsets are bytes; every delimiter is ASCII, so any bytes are
+// accepted and the matches are those of a UTF-8 match.
 class MarkupPattern {
 public:
     struct Span {
@@ -24,15 +25,23 @@ public:
         std::vector<Span> groups;
     };
 
-    explicit MarkupPattern(const char* pattern);
-    ~MarkupPattern();
-    MarkupPattern(const MarkupPattern&) = delete;
-    MarkupPattern& operator=(const MarkupPattern&) = delete;
+    // "<open>TARGET>TEXT<close>", as "<src=([^>\n\s]+)>(.*?)(</src>)" with
+    // `open` "<src=" and `close` "</src>": groups TARGET, TEXT and the close.
+    static MarkupPattern link(std::string_view open, std::string_view close);
+    // "<quad name=(.+?) size=(\d*\.?\d+%?) width=(\d*\.?\d+%?) />": groups
+    // the name, the size and the width.
+    static MarkupPattern picture();
 
     // Calls `visit` for each match, in text order, without overlaps.
     void forEachMatch(std::string_view text, const std::function<void(const Match&)>& visit) const;
 
 private:
-    struct Compiled;
-    std::unique_ptr<Compiled> m_compiled;
+    MarkupPattern(std::string open, std::string close);
+
+    void forEachLink(std::string_view text, const std::function<void(const Match&)>& visit) const;
+    void forEachPicture(std::string_view text, const std::function<void(const Match&)>& visit) const;
+
+    // Empty for a picture.
+    std::string m_open;
+    std::string m_close;
 };

@@ -20,12 +20,12 @@ VELNOR_COMPONENT(RichText, inherits<LinkedText>());
 
 namespace {
 const MarkupPattern& s_HrefRegex() {
-    static const MarkupPattern pattern(RichText::linkPattern);
+    static const MarkupPattern pattern = MarkupPattern::link("<src=", "</src>");
     return pattern;
 }
 
 const MarkupPattern& s_ImageRegex() {
-    static const MarkupPattern pattern(RichText::imagePattern);
+    static const MarkupPattern pattern = MarkupPattern::picture();
     return pattern;
 }
 

@@ -30,7 +30,7 @@ class RewriteTest : public ::testing::TestWithParam<RewriteCase> {};
 // Link positions count UTF-16 units: "…" and "é" are three and two bytes but one unit each.
 TEST_P(RewriteTest, LinksBecomeColouredTextAtTheirUnitIndices) {
     const RewriteCase& c = GetParam();
-    const MarkupPattern pattern(RichText::linkPattern);
+    const MarkupPattern pattern = MarkupPattern::link("<src=", "</src>");
     std::string builder;
     std::vector<LinkInfo> links;
     EXPECT_EQ(LinkedText::GetOutputText(c.text, pattern, RichText::linkColour, builder, links), c.output);
