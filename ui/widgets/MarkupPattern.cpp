@@ -31,7 +31,7 @@ std::optional<size_t> numberEnd(std::string_view text, size_t at, std::string_vi
     std::string_view number = text.substr(at, end - at);
     if (!number.empty() && number.back() == '%')
         number.remove_suffix(1);
-    if (number.empty() || !isDigit(number.back()) || std::ranges::count(number, '.') > 1 ||
+    if (number.empty() || !isDigit(number.back()) || std::count(number.begin(), number.end(), '.') > 1 ||
         number.find('%') != std::string_view::npos)
         return std::nullopt;
     return end;
