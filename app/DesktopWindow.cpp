@@ -109,14 +109,11 @@ std::optional<WindowPlacement> reachable(std::optional<WindowPlacement> placemen
 }
 
 // A size asked for on the command line, no larger than the usable area of the
-// display a window without a place opens on (the first).
+// display a window without a place opens on (the first). Needs video started.
 void boundToFirstDisplay(int& width, int& height) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return;
     SDL_Rect area;
     if (SDL_GetDisplayUsableBounds(0, &area) == 0 || SDL_GetDisplayBounds(0, &area) == 0)
         boundToArea("asked", width, height, area);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void setIcon(SDL_Window* window) {
