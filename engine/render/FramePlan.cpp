@@ -36,16 +36,6 @@ Box boxOf(const DrawVertex* v) {
     return box;
 }
 
-ClipRect bounding(const ClipRect& a, const ClipRect& b) {
-    if (a.empty())
-        return b;
-    if (b.empty())
-        return a;
-    const int left = std::min(a.x, b.x);
-    const int top = std::min(a.y, b.y);
-    return {left, top, std::max(a.right(), b.right()) - left, std::max(a.bottom(), b.bottom()) - top};
-}
-
 bool contains(const ClipRect& outer, const ClipRect& inner) {
     return inner.x >= outer.x && inner.y >= outer.y && inner.right() <= outer.right() &&
            inner.bottom() <= outer.bottom();
@@ -172,8 +162,8 @@ std::optional<FramePlan> FramePlanner::planInPlace(const DrawList& previous, siz
     ClipRect changed;
     for (size_t q = 0; q < m_new.size(); ++q)
         if (std::memcmp(m_new[q].vertices, m_old[q].vertices, 4 * sizeof(DrawVertex)) != 0)
-            changed = bounding(bounding(changed, pixelsOf(m_old[q].vertices, m_old[q].clip)),
-                               pixelsOf(m_new[q].vertices, m_new[q].clip));
+            changed = changed.bounding(pixelsOf(m_old[q].vertices, m_old[q].clip))
+                          .bounding(pixelsOf(m_new[q].vertices, m_new[q].clip));
     FramePlan plan;
     if (!changed.empty())
         plan.redraw.push_back(changed);
@@ -377,7 +367,7 @@ std::optional<FramePlan> FramePlanner::finish(FramePlan plan, int width, int hei
             for (size_t a = 0; a < rects.size() && !merged; ++a)
                 for (size_t b = a + 1; b < rects.size() && !merged; ++b)
                     if (overlapOrTouch(rects[a], rects[b])) {
-                        rects[a] = bounding(rects[a], rects[b]);
+                        rects[a] = rects[a].bounding(rects[b]);
                         rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(b));
                         merged = true;
                     }
@@ -389,13 +379,13 @@ std::optional<FramePlan> FramePlanner::finish(FramePlan plan, int width, int hei
             for (size_t a = 0; a < rects.size(); ++a)
                 for (size_t b = a + 1; b < rects.size(); ++b)
                     if (const int64_t waste =
-                            area(bounding(rects[a], rects[b])) - area(rects[a]) - area(rects[b]);
+                            area(rects[a].bounding(rects[b])) - area(rects[a]) - area(rects[b]);
                         waste < leastWaste) {
                         leastWaste = waste;
                         bestA = a;
                         bestB = b;
                     }
-            rects[bestA] = bounding(rects[bestA], rects[bestB]);
+            rects[bestA] = rects[bestA].bounding(rects[bestB]);
             rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bestB));
         }
     };
@@ -425,7 +415,7 @@ std::optional<FramePlan> FramePlanner::finish(FramePlan plan, int width, int hei
                 const ClipRect drawn = pixelsOf(quad.vertices, quad.clip).intersection(picture);
                 const ClipRect part = drawn.intersection(rect);
                 if (!part.empty() && !contains(rect, drawn) && !hidden(q, part)) {
-                    rect = bounding(rect, drawn);
+                    rect = rect.bounding(drawn);
                     grown = true;
                 }
             }

@@ -63,15 +63,6 @@ bool drawsOnGpu(SDL_Renderer* renderer) {
     return true;
 }
 
-ClipRect bounding(const ClipRect& a, const ClipRect& b) {
-    if (a.empty())
-        return b;
-    if (b.empty())
-        return a;
-    const int left = std::min(a.x, b.x);
-    const int top = std::min(a.y, b.y);
-    return {left, top, std::max(a.right(), b.right()) - left, std::max(a.bottom(), b.bottom()) - top};
-}
 } // namespace
 
 DeviceResult<std::unique_ptr<SdlRenderer>> SdlRenderer::createHeadless(int width, int height) {
@@ -292,7 +283,7 @@ bool SdlRenderer::render(const std::vector<const Canvas*>& canvases) {
         m_effectsKept = false;
     m_drawnLeftOutUnstarted = m_leftOutUnstarted;
     m_valid = true;
-    m_presentArea = m_pendingPresent ? bounding(m_presentArea, m_changedArea) : m_changedArea;
+    m_presentArea = m_pendingPresent ? m_presentArea.bounding(m_changedArea) : m_changedArea;
     // The window's surface can follow a lone moved frame the same way.
     m_presentMoves = !m_pendingPresent && m_lastFrameMoved;
     m_pendingPresent = true;
@@ -386,7 +377,7 @@ bool SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
             SDL_RenderFillRect(m_renderer, &area);
             SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
             drawBatches(0, batchCount, rect);
-            m_stats.redrawnArea = bounding(m_stats.redrawnArea, rect);
+            m_stats.redrawnArea = m_stats.redrawnArea.bounding(rect);
             m_stats.redrawnPixels += static_cast<int64_t>(rect.width) * rect.height;
         }
         // Textures of quads outside what was drawn again are still in the picture.
@@ -395,7 +386,7 @@ bool SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
                 textureFor(*batch.texture);
         m_stats.movedArea = plan->moved;
         m_stats.movedBy = plan->dy;
-        m_changedArea = bounding(m_stats.redrawnArea, plan->moved);
+        m_changedArea = m_stats.redrawnArea.bounding(plan->moved);
         m_lastPlan = *plan;
         m_lastFrameMoved = !plan->moved.empty();
         finishFrame();

@@ -10,6 +10,16 @@ ClipRect ClipRect::intersection(const ClipRect& other) const {
     return {left, top, std::max(rightEdge - left, 0), std::max(bottomEdge - top, 0)};
 }
 
+ClipRect ClipRect::bounding(const ClipRect& other) const {
+    if (empty())
+        return other;
+    if (other.empty())
+        return *this;
+    const int left = std::min(x, other.x);
+    const int top = std::min(y, other.y);
+    return {left, top, std::max(right(), other.right()) - left, std::max(bottom(), other.bottom()) - top};
+}
+
 void DrawList::reset(int width, int height) {
     m_width = width;
     m_height = height;

@@ -31,6 +31,8 @@ struct ClipRect {
     int bottom() const { return y + height; }
     bool empty() const { return width <= 0 || height <= 0; }
     ClipRect intersection(const ClipRect& other) const;
+    // The least rectangle holding both; an empty one adds nothing.
+    ClipRect bounding(const ClipRect& other) const;
     // Whether any part of the box from (left, top) to (right, bottom) lies inside.
     bool overlaps(float left, float top, float right, float bottom) const {
         return left < static_cast<float>(x + width) && right > static_cast<float>(x) &&
