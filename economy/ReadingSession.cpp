@@ -108,6 +108,9 @@ void ReadingSession::restore(float visibleHeight) {
     const ReadingPlace saved{
         LocalSaveManager::getBookObjectInt(m_book->id, placeKey, "chapter").value_or(0),
         LocalSaveManager::getBookObjectInt(m_book->id, placeKey, "character").value_or(0)};
+    // An offset counts every row above it: they are all measured first.
+    if (!layOutPlace(saved))
+        m_view.layOut(0, static_cast<float>(pos) + visibleHeight);
     const std::optional<float> placeTop = saved ? topOf(saved) : std::nullopt;
     m_restored = true;
     applyMove({placeTop.value_or(static_cast<float>(pos)), visibleHeight}, true);
@@ -117,6 +120,7 @@ void ReadingSession::restore(float visibleHeight) {
     if (placeTop && m_visible.top == *placeTop) {
         setPlace(saved);
         m_placeShift = 0;
+        m_placeEstimated = false;
     } else {
         placeTopAt(m_visible.top);
     }
@@ -136,6 +140,9 @@ void ReadingSession::follow(const VisibleText& now) {
 void ReadingSession::moveTo(float top) {
     if (!m_restored)
         return;
+    // Where it goes is measured before the move is judged.
+    top += m_view.layOut(top, top + m_visible.height);
+    keepTopText();
     applyMove({top, m_visible.height}, false);
     m_stopChapter = 0;
     const float shown = m_view.showTop(m_visible.top);
@@ -147,8 +154,26 @@ void ReadingSession::moveTo(float top) {
 }
 
 void ReadingSession::moveTo(const ReadingPlace& place) {
+    if (!layOutPlace(place))
+        return;
     if (const std::optional<float> top = topOf(place))
         moveTo(*top);
+}
+
+bool ReadingSession::layOutPlace(const ReadingPlace& place) {
+    const std::shared_ptr<Chapter> target = chapter(place.chapterId);
+    if (!target || !m_hasRow[indexOf(*target)])
+        return false;
+    const ChapterExtent at = extent(*target);
+    m_view.layOut(static_cast<float>(at.start), static_cast<float>(at.start + at.height));
+    keepTopText();
+    return true;
+}
+
+// After a layout, where the text at the top of the visible text now is.
+void ReadingSession::keepTopText() {
+    if (const std::optional<float> top = m_restored ? topOf(m_place) : std::nullopt)
+        m_visible.top = *top + m_placeShift;
 }
 
 void ReadingSession::keepPlace() {
@@ -156,6 +181,11 @@ void ReadingSession::keepPlace() {
         return;
     if (const std::optional<float> top = topOf(m_place))
         m_visible.top = m_view.shiftTop(*top + m_placeShift);
+    // A place taken from a row whose lines were not laid out is the line at
+    // the top once they are.
+    if (const std::shared_ptr<Chapter> at = chapter(m_place.chapterId);
+        m_placeEstimated && at && m_view.isLaidOut(*at))
+        placeTopAt(m_visible.top);
     track();
 }
 
@@ -215,6 +245,8 @@ const Chapter* ReadingSession::autoUnlockCandidate(const VisibleText& to, bool f
 
 void ReadingSession::placeTopAt(float top) {
     setPlace(placeAt(top));
+    const std::shared_ptr<Chapter> at = chapter(m_place.chapterId);
+    m_placeEstimated = at && !m_view.isLaidOut(*at);
     m_placeShift = top - topOf(m_place).value_or(top);
 }
 

@@ -56,6 +56,14 @@ public:
     virtual float shiftTop(float top) = 0;
     // Whether the text is being dragged or still glides.
     virtual bool inMotion() const = 0;
+    // Lays out the rows that meet content offsets [from, to] as the extents
+    // now stand, so that their extents and lines are measured, not estimated;
+    // a view may lay out only the rows near what it shows.
+    // Answers how far that moved the text at `from` down.
+    virtual float layOut(float from, float to) = 0;
+    // Whether the chapter's lines are laid out, so that characterAt and
+    // lineTopOf answer for them (otherwise both answer the heading).
+    virtual bool isLaidOut(const Chapter& chapter) const = 0;
 };
 
 // The state of one open book: its chapters' access, where each chapter sits in
@@ -67,17 +75,19 @@ public:
 // How to use it:
 //   1. The reader builds the book's chapters, makes the session with itself as
 //      the ReadingView, lays its rows out and gives every chapter with a row
-//      its extent (setExtent), then calls restore() once: the book opens at
-//      the saved place and the title is right from that first frame.
+//      its extent (setExtent), measured or estimated, then calls restore()
+//      once: the book opens at the saved place and the title is right from
+//      that first frame.
 //   2. Every change of what the reader shows, from a drag, a fling, the wheel
 //      or the bar sliding, goes to follow() with the visible text as it now
 //      is. A move made by code (keys, a jump from the list, auto-scroll, a
 //      voice following the text) goes through moveTo(), never around it. Both
 //      apply the auto-unlock rule below; the session asks the view to stop a
 //      move short through ReadingView::showTop.
-//   3. After a relayout (font size, an unlock, a width change) the reader sets
-//      the extents again and calls keepPlace(): the line that was at the top
-//      of the visible text is put back there.
+//   3. After a relayout (font size, an unlock, a width change, rows laid out
+//      as they come near the view) the reader sets the extents again and
+//      calls keepPlace(): the line that was at the top of the visible text is
+//      put back there.
 //   4. savePosition() every 5 s and on closing: one durable write.
 //
 // Coordinates are the reader's content units, measured down from the top of
@@ -187,6 +197,9 @@ public:
 
 private:
     void onUnlockEvent(int key, const Args& param);
+    // Has the view lay the place's chapter out; false when it has no row.
+    bool layOutPlace(const ReadingPlace& place);
+    void keepTopText();
     void applyMove(VisibleText to, bool fromNothing);
     const Chapter* autoUnlockCandidate(const VisibleText& to, bool forwards) const;
     // The place of the line at `top`, and how far into it the top lies.
@@ -208,6 +221,8 @@ private:
     // How far below the top of the place's line the visible text begins, so
     // that a relayout that keeps the line keeps the text exactly where it was.
     float m_placeShift = 0;
+    // The place was taken from a chapter not laid out: its heading.
+    bool m_placeEstimated = false;
     // A chapter auto-unlocked with its beginning below the top during a
     // gesture that is still under way; 0 when there is none.
     int32_t m_stopChapter = 0;

@@ -279,7 +279,7 @@ void UIChapter::showCurrentRow() {
 
 void UIChapter::jumpTo(const Chapter& chapter) {
     if (const std::shared_ptr<ReadingSession> session = m_session.lock()) {
-        session->moveTo(static_cast<float>(session->extent(chapter).start));
+        session->moveTo(ReadingPlace{chapter.id, 0});
         AppflyerManager::ChooseChapter(session->book()->id, chapter.id);
     }
     CloseUI();

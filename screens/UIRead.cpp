@@ -207,107 +207,6 @@ void UIRead::initChapterOfBook(Book& book) {
     ChapterAccess::applyFreeRule(book.id, book.chapters);
 }
 
-void UIRead::buildRows() {
-    Node* sample = chapter_sample.get();
-    Node* content = scroll_content.get();
-    if (!sample || !content || !sample->getComponent<ChapterKit>()) {
-        Debug::LogError("UIRead: the template has no chapter_sample with a ChapterKit or no scroll_content");
-        return;
-    }
-    const std::vector<std::shared_ptr<Chapter>>& chapters = m_book->chapters;
-    m_rows.assign(chapters.size(), nullptr);
-    for (size_t i = 0; i < chapters.size(); ++i) {
-        const std::shared_ptr<Chapter>& chapter = chapters[i];
-        if (!chapter->chapterContent)
-            continue;
-        Node* row = instantiate(sample);
-        auto* kit = row->getComponent<ChapterKit>();
-        m_rows[i] = kit;
-        if (Text* text = kit->content.get())
-            text->setFontSize(ThemeManager::getChapterFontSize());
-        setText(kit->title, chapterTitle(chapter->id));
-        showText(*chapter);
-        if (Node* unlock = kit->btn_unlock.get())
-            Tool::GetTouch(unlock, true)->end = [self = Ref<UIRead>(this),
-                                                 weak = std::weak_ptr<Chapter>(chapter)](PointerEvent&) {
-                if (UIRead* reader = self.get())
-                    if (const std::shared_ptr<Chapter> locked = weak.lock())
-                        reader->requestUnlock(locked);
-            };
-        if (Toggle* toggle = kit->check_auto_unlock.get())
-            toggle->setIsOn(m_book->autoUnlock);
-        row->setParent(content);
-        row->setActive(true);
-
-        const bool last = i + 1 == chapters.size();
-        if (Node* after = last ? chapter_end_sample.get() : chapter_split_sample.get()) {
-            Node* copy = instantiate(after);
-            copy->setParent(content);
-            copy->setActive(true);
-            if (last)
-                m_endRow = copy;
-        }
-    }
-}
-
-// A book opened again in the open reader starts from an empty content. The
-// old rows are destroyed at the end of the frame; hidden, they take no room
-// until then.
-void UIRead::clearRows() {
-    m_rows.clear();
-    m_endRow = nullptr;
-    Node* content = scroll_content.get();
-    if (!content)
-        return;
-    for (size_t i = 0; i < content->childCount(); ++i) {
-        content->child(i)->setActive(false);
-        Node::destroy(content->child(i));
-    }
-}
-
-ChapterKit* UIRead::rowOf(const Chapter& chapter) const {
-    const size_t index = static_cast<size_t>(chapter.id) - 1;
-    return chapter.id > 0 && index < m_rows.size() ? m_rows[index].get() : nullptr;
-}
-
-void UIRead::showText(const Chapter& chapter) {
-    const ChapterKit* kit = rowOf(chapter);
-    if (!kit || !chapter.chapterContent)
-        return;
-    const bool locked = isLocked(chapter);
-    setText(kit->content, locked ? ChapterPreview::of(*chapter.chapterContent) : *chapter.chapterContent);
-    setShown(kit->unlock_group, locked);
-}
-
-void UIRead::refreshLayout() {
-    const Node* content = scroll_content.get();
-    if (!content || !m_session)
-        return;
-    std::vector<ContentSizeFitter*> fitters;
-    content->getComponentsInChildren(fitters, true);
-    for (ContentSizeFitter* fitter : fitters)
-        LayoutRebuilder::forceRebuild(RectTransform::of(fitter->node()), HiddenNodes::Include);
-    // The scroll view announces the new content size in this frame; the
-    // session must see the new positions by then, and put the line that was
-    // at the top back there.
-    calcChapterStartPos();
-    m_session->keepPlace();
-    updateFooter();
-    if (ReaderListen* listen = node()->getComponent<ReaderListen>())
-        listen->showHighlight();
-}
-
-void UIRead::calcChapterStartPos() {
-    for (const std::shared_ptr<Chapter>& chapter : m_session->rowChapters()) {
-        const ChapterKit* kit = rowOf(*chapter);
-        const RectTransform* row = kit ? RectTransform::of(kit->node()) : nullptr;
-        if (!row)
-            continue;
-        m_session->setExtent(*chapter, {static_cast<int32_t>(std::fabs(row->anchoredPosition().y)),
-                                        static_cast<int32_t>(row->rect().height)});
-    }
-}
-
 void UIRead::restore() {
     if (m_session)
         m_session->restore(visibleText().height);
@@ -322,46 +221,6 @@ VisibleText UIRead::visibleText() const {
     if (!viewport && view)
         viewport = RectTransform::of(view->node());
     return {content ? content->anchoredPosition().y : 0, viewport ? viewport->rect().height : 0};
-}
-
-const Text* UIRead::rowText(const Chapter& chapter, float& textTop) const {
-    const ChapterKit* kit = rowOf(chapter);
-    const Text* text = kit ? kit->content.get() : nullptr;
-    const RectTransform* row = kit ? RectTransform::of(kit->node()) : nullptr;
-    if (!text || !row)
-        return nullptr;
-    const Rect textRect = RectTransform::of(text->node())->worldRect();
-    textTop = row->rect().yMax() - row->worldToLocal({textRect.x, textRect.yMax()}).y;
-    return text;
-}
-
-int32_t UIRead::characterAt(const Chapter& chapter, float y) const {
-    float textTop = 0;
-    const Text* text = rowText(chapter, textTop);
-    if (!text || y < textTop)
-        return 0;
-    const TextLayout& layout = text->layout();
-    const std::vector<TextLine>& lines = layout.lines();
-    const float below = y - textTop;
-    // The first line whose bottom lies below y: the line at the top edge.
-    const auto line = std::partition_point(lines.begin(), lines.end(), [&](const TextLine& candidate) {
-        return -candidate.top + layout.lineHeight() <= below;
-    });
-    return line == lines.end() ? layout.characterCount() : line->start;
-}
-
-float UIRead::lineTopOf(const Chapter& chapter, int32_t character) const {
-    float textTop = 0;
-    const Text* text = rowText(chapter, textTop);
-    if (!text || character <= 0)
-        return 0;
-    const TextLayout& layout = text->layout();
-    const std::vector<TextLine>& lines = layout.lines();
-    if (lines.empty() || character >= layout.characterCount())
-        return textTop + layout.preferredHeight();
-    const auto after = std::upper_bound(lines.begin(), lines.end(), character,
-                                        [](int32_t at, const TextLine& line) { return at < line.start; });
-    return textTop - (after == lines.begin() ? lines.front().top : std::prev(after)->top);
 }
 
 float UIRead::restingTop(float top) const {
@@ -413,15 +272,8 @@ void UIRead::SetThemeColor() {
     setColor(kit->bottom_background.get(), theme.bottomBackground);
     setColor(kit->bottom_line.get(), theme.bottomLine);
     setSprite(kit->btn_close.get(), theme.closeSprite);
-    for (const Ref<ChapterKit>& kit : m_rows) {
-        const ChapterKit* row = kit.get();
-        if (!row)
-            continue;
-        setColor(row->title.get(), theme.text);
-        setColor(row->content.get(), theme.text);
-        setColor(row->turn_auto_text.get(), theme.autoUnlockText);
-        setSprite(row->mask.get(), theme.maskSprite);
-    }
+    for (const size_t index : m_laidOut)
+        themeRow(*m_rows[index], theme);
     if (const ChapterKit* end = m_endRow ? m_endRow->getComponent<ChapterKit>() : nullptr)
         setColor(end->title.get(), theme.text);
     setColor(kit->title.get(), theme.text);
@@ -435,6 +287,13 @@ void UIRead::SetThemeColor() {
         autoScroll->applyTheme(theme);
     // The size labels' colours depend on the theme's bar.
     updateFontSizeSwitch();
+}
+
+void UIRead::themeRow(const ChapterKit& row, const ReaderTheme& theme) const {
+    setColor(row.title.get(), theme.text);
+    setColor(row.content.get(), theme.text);
+    setColor(row.turn_auto_text.get(), theme.autoUnlockText);
+    setSprite(row.mask.get(), theme.maskSprite);
 }
 
 void UIRead::updateFontSizeSwitch() {
@@ -490,7 +349,7 @@ void UIRead::init() {
     // its title right from this first frame.
     if (const Canvas* canvas = Canvas::of(node()))
         canvas->fitToScreen();
-    refreshLayout();
+    remeasureRows();
     restore();
 
     if (saveCor)
@@ -526,11 +385,10 @@ void UIRead::OnMoneyChange(int, const Args&) {
 void UIRead::OnFontSizeChange(int key, const Args&) {
     if (key != static_cast<int>(MyEvent::CHANGE_FONT_SIZE))
         return;
-    for (const Ref<ChapterKit>& kit : m_rows)
-        if (const ChapterKit* row = kit.get())
-            if (Text* text = row->content.get())
-                text->setFontSize(ThemeManager::getChapterFontSize());
-    refreshLayout();
+    for (const size_t index : m_laidOut)
+        if (Text* text = m_rows[index]->content.get())
+            text->setFontSize(ThemeManager::getChapterFontSize());
+    remeasureRows();
 }
 
 void UIRead::OnThemeColorChange(int key, const Args&) {

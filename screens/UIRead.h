@@ -7,6 +7,7 @@
 #include "engine/core/Routine.h"
 #include "engine/tween/Tween.h"
 #include "screens/ReadingFooter.h"
+#include "screens/RowHeights.h"
 #include "ui/framework/UIWindow.h"
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class ChapterKit;
+struct ReaderTheme;
 class Node;
 class ScrollRect;
 class Text;
@@ -112,8 +114,6 @@ public:
     // A new chapter list for the book: ids 1 to maxChapter, each with its text
     // where the book has one and its access state.
     void initChapterOfBook(Book& book);
-    // Gives the session every row's place in the content.
-    void calcChapterStartPos();
     // The title names the tracked chapter ("Chapter 1" before there is one).
     void updateChapterTitle();
     void SetThemeColor();
@@ -133,7 +133,8 @@ public:
 
     // The open book's session; none before ShowUI. The reader keeps it alive.
     std::weak_ptr<ReadingSession> session() const { return m_session; }
-    // The chapter's row; null for a chapter without one.
+    // The chapter's row; null for a chapter without a text and for one not
+    // laid out (far from the visible text).
     ChapterKit* rowOf(const Chapter& chapter) const;
 
     // ReadingView.
@@ -142,6 +143,8 @@ public:
     float showTop(float top) override;
     float shiftTop(float top) override;
     bool inMotion() const override;
+    float layOut(float from, float to) override;
+    bool isLaidOut(const Chapter& chapter) const override { return rowOf(chapter) != nullptr; }
 
 protected:
     void Start() override;
@@ -151,11 +154,30 @@ protected:
 
 private:
     void init();
+    // Rows (UIReadRows.cpp). What each chapter's row will hold, for its
+    // estimated height; the rows themselves are laid out near the view.
     void buildRows();
+    void describeRow(const Chapter& chapter);
+    float estimatedHeightPerCharacter() const;
     void clearRows();
-    // Lays out every row at once, so that sizes and positions can be read,
-    // and measures the chapters' start positions again.
+    void layOutRow(size_t index);
+    void releaseRow(size_t index);
+    // Lays out the rows near content offsets [from, to] and lets go of those
+    // far from them; whether any changed.
+    bool coverRows(float from, float to);
+    void arrangeRows();
+    // Lays the content out, measures its rows and gives the session every
+    // chapter's extent.
+    void measureRows();
+    // The rows near the visible text laid out and measured again, the session's
+    // extents set and the line that was at the top put back there.
     void refreshLayout();
+    // The same after a change that alters every row's height (the font size).
+    void remeasureRows();
+    // Lays out the rows the visible text has come near, keeping its top line;
+    // whether any changed.
+    bool layOutNearView();
+    void themeRow(const ChapterKit& row, const ReaderTheme& theme) const;
     void listenToSession();
     // Counts a move of the text, and of the reading place, in the reading statistics.
     void noteMove();
@@ -188,8 +210,15 @@ private:
     std::unique_ptr<ReadingRecorder> m_recorder;
     // The top of the visible text when the recorder last heard of it.
     float m_recordedTop = 0;
-    // By the chapter's place in the book; empty for a chapter without a text.
+    // By the chapter's place in the book; empty for a chapter without a text
+    // and for one not laid out, as is the separator after it.
     std::vector<Ref<ChapterKit>> m_rows;
+    std::vector<Ref<Node>> m_splits;
+    // The indices of the rows laid out, in order.
+    std::vector<size_t> m_laidOut;
+    RowHeights m_heights;
+    // Stand for the runs of rows not laid out.
+    std::vector<Ref<Node>> m_spacers;
     Ref<Node> m_endRow;
     Tweener m_barSlide;
     int m_barValue = 0;

@@ -41,6 +41,10 @@ bool UIRead::OnKey(const KeyPress& press) {
     if (!content || !viewport)
         return false;
     const float viewHeight = viewport->rect().height;
+    // The end of a book laid out only near the view is an estimate until the
+    // last rows are laid out.
+    if (press.key == Key::End)
+        layOut(content->rect().height - viewHeight, content->rect().height);
     const float line = float(ThemeManager::getChapterFontSize()) * kLineHeight;
     // A screen less a line, so the last line read stays in sight.
     const float page = std::max(line, viewHeight - line);

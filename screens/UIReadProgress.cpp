@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Toggle.h"
 #include "platform/AppflyerManager.h"
+#include "screens/ReaderListen.h"
 #include "screens/UIRead.h"
 #include "ui/framework/UIAlert.h"
 #include "ui/framework/UIManager.h"
@@ -42,6 +43,9 @@ void UIRead::OnChapterScroll() {
     if (!m_session)
         return;
     m_session->follow(visibleText());
+    if (layOutNearView())
+        if (ReaderListen* listen = node()->getComponent<ReaderListen>())
+            listen->showHighlight();
     noteMove();
     hideBarsOnReading();
     updateFooter();
@@ -85,8 +89,9 @@ void UIRead::updateAllChapterAutoUnlockView() {
 // The rows below the unlocked chapter move down by the growth of its row; the
 // session puts the line that was at the top back there.
 void UIRead::OnUnlockChapter(const std::shared_ptr<Chapter>& chapter) {
-    if (!rowOf(*chapter))
+    if (!chapter->chapterContent || m_rows.empty())
         return;
+    describeRow(*chapter);
     showText(*chapter);
     m_footer.accessChanged();
     refreshLayout();

@@ -93,6 +93,25 @@ protected:
     TempFolder folder;
 };
 
+std::vector<Json> nodesOf(const Json& tree, const std::string& suffix) {
+    std::vector<Json> nodes;
+    for (const auto& node : tree["nodes"]) {
+        const std::string path = node["path"];
+        if (node["active"] == true && path.ends_with(suffix))
+            nodes.push_back(node);
+    }
+    return nodes;
+}
+
+// The active `part` ("title", "content") of every chapter row the reader has laid out.
+std::vector<Json> rowPartsOf(const Json& tree, const std::string& part) {
+    std::vector<Json> nodes;
+    for (const Json& node : nodesOf(tree, "/" + part))
+        if (const std::string path = node["path"]; path.find("scroll_content/chapter_") != std::string::npos)
+            nodes.push_back(node);
+    return nodes;
+}
+
 TEST_P(ReaderScriptTest, ReadsIntoChapterFourChangesThemeAndSizeAndReopensWhereItWasLeft) {
     ASSERT_EQ(velnor("reader.txt"), 0) << stderrText();
     const Json preview = tree("reader-chapter4.json");
@@ -100,13 +119,10 @@ TEST_P(ReaderScriptTest, ReadsIntoChapterFourChangesThemeAndSizeAndReopensWhereI
     EXPECT_DOUBLE_EQ(offsetIn(preview), 32250);
     const Json yellow = tree("reader-yellow.json");
     bool sawRow = false;
-    for (const auto& node : yellow["nodes"]) {
-        const std::string path = node["path"];
-        if (node["active"] == true && path.ends_with("chapter_sample/content")) {
-            EXPECT_EQ(node["color"], "#000000");
-            EXPECT_EQ(node["fontSize"], 57);
-            sawRow = true;
-        }
+    for (const auto& node : rowPartsOf(yellow, "content")) {
+        EXPECT_EQ(node["color"], "#000000");
+        EXPECT_EQ(node["fontSize"], 57);
+        sawRow = true;
     }
     EXPECT_TRUE(sawRow);
     for (const char* shot : {"reader-black.png", "reader-white.png", "reader-yellow.png"})
@@ -123,9 +139,11 @@ TEST_P(ReaderScriptTest, ReadsIntoChapterFourChangesThemeAndSizeAndReopensWhereI
     EXPECT_EQ(textOf(tree("hall.json"), "cover_sample/chapter"),
               "Chapter " + std::to_string(readChapter) + " of 12");
 
+    // Rows far from the text have estimated heights, so the offset is the
+    // session's own; the place is what reopens, and it stays.
     ASSERT_EQ(velnor("reader-reopen.txt"), 0) << stderrText();
     const Json reopened = tree("reader-reopened.json");
-    EXPECT_NEAR(offsetIn(reopened), book["readPos"].get<double>(), 1);
+    EXPECT_EQ(save()["readPlace"], book["readPlace"]);
     EXPECT_EQ(textOf(reopened, "UIRead/TitleBar/chapter_title"), "Chapter " + std::to_string(readChapter));
 }
 
@@ -138,15 +156,6 @@ TEST_P(ReaderScriptTest, WithAutoUnlockOnScrollingIntoChapterFourUnlocksIt) {
 }
 
 // The active nodes whose path ends with `suffix`, in tree order.
-std::vector<Json> nodesOf(const Json& tree, const std::string& suffix) {
-    std::vector<Json> nodes;
-    for (const auto& node : tree["nodes"]) {
-        const std::string path = node["path"];
-        if (node["active"] == true && path.ends_with(suffix))
-            nodes.push_back(node);
-    }
-    return nodes;
-}
 
 // Page by page from the top with auto-unlock on and 10 tickets: the title
 // always names the last chapter whose heading has come into the text, chapter
@@ -168,7 +177,7 @@ TEST_P(ReaderScriptTest, PagingUnlocksChapterFourAsItsHeadingComesIntoTheText) {
                 viewBottom = viewTop + node["rect"]["height"].get<double>();
             }
         }
-        for (const auto& node : nodesOf(shown, "chapter_sample/title"))
+        for (const auto& node : rowPartsOf(shown, "title"))
             if (node["rect"]["y"].get<double>() <= viewBottom)
                 lastHeading = node["text"];
         EXPECT_GT(viewBottom, viewTop);
@@ -192,9 +201,7 @@ TEST_P(ReaderScriptTest, PagingUnlocksChapterFourAsItsHeadingComesIntoTheText) {
     const Json first = tree("first-frame.json");
     EXPECT_EQ(textOf(first, "UIRead/TitleBar/chapter_title"),
               "Chapter " + std::to_string(book["readChapter"].get<int>()));
-    // The saved line shows from its top edge: within a line of the large size.
-    EXPECT_LE(offsetIn(first), book["readPos"].get<double>());
-    EXPECT_GT(offsetIn(first), book["readPos"].get<double>() - 57 * 1.5);
+    EXPECT_EQ(save()["readPlace"], book["readPlace"]);
 }
 
 // The dialog's price: "4 tickets" after one ticket picture that lies
@@ -229,11 +236,11 @@ TEST_P(ReaderScriptTest, TheChapterListJumpsAndUnlocksThroughTheDialog) {
 
     const Json jumped = tree("chapters-jumped.json");
     EXPECT_EQ(textOf(jumped, "UIRead/TitleBar/chapter_title"), "Chapter 3");
-    const auto rows = nodesOf(jumped, "scroll_content/chapter_sample");
-    ASSERT_GE(rows.size(), 3u);
+    const auto third = nodesOf(jumped, "scroll_content/chapter_3");
+    ASSERT_EQ(third.size(), 1u);
     const auto view = nodesOf(jumped, "UIRead/scroll_view");
     ASSERT_EQ(view.size(), 1u);
-    EXPECT_NEAR(double(rows[2]["rect"]["y"]), double(view[0]["rect"]["y"]), 1) << "chapter 3 at the top";
+    EXPECT_NEAR(double(third[0]["rect"]["y"]), double(view[0]["rect"]["y"]), 1) << "chapter 3 at the top";
 
     const Json dialog = tree("chapters-dialog.json");
     expectPriceWithInlineTicket(dialog);
@@ -244,14 +251,17 @@ TEST_P(ReaderScriptTest, TheChapterListJumpsAndUnlocksThroughTheDialog) {
     EXPECT_EQ(textOf(unlocked, "UIChapter/Sheet/Head/btn_money/money_text"), "6");
     EXPECT_EQ(textOf(unlocked, "UIRead/TitleBar/btn_money/money_text"), "6");
     EXPECT_EQ(nodesOf(unlocked, "select_chapter_sample/btn_unlock/unlock_icon").size(), 1u);
-    EXPECT_EQ(nodesOf(unlocked, "select_chapter_sample/btn_unlock/lock_icon").size(), rows.size() - 4);
-    EXPECT_EQ(nodesOf(unlocked, "scroll_content/chapter_sample/unlock_group").size(), rows.size() - 4)
-        << "chapter 4 is whole in the reader";
+    const size_t chapters = nodesOf(unlocked, "chapter_scroll_content/select_chapter_sample").size();
+    EXPECT_EQ(nodesOf(unlocked, "select_chapter_sample/btn_unlock/lock_icon").size(), chapters - 4);
 
     const Json previous = tree("chapters-previous-alert.json");
     EXPECT_EQ(textOf(previous, "UIAlert/Panel/Message"), "Please unlock the previous chapters first");
     EXPECT_TRUE(nodesOf(previous, "UIUnlock").empty());
-    EXPECT_EQ(textOf(tree("chapters-reader-chapter4.json"), "UIRead/TitleBar/chapter_title"), "Chapter 4");
+    const Json fourth = tree("chapters-reader-chapter4.json");
+    EXPECT_EQ(textOf(fourth, "UIRead/TitleBar/chapter_title"), "Chapter 4");
+    EXPECT_EQ(nodesOf(fourth, "scroll_content/chapter_4").size(), 1u);
+    EXPECT_TRUE(nodesOf(fourth, "scroll_content/chapter_4/unlock_group").empty())
+        << "chapter 4 is whole in the reader";
 
     for (const auto& [file, colour] : {std::pair{"chapters-list-white.json", "#FFFFFF"},
                                        std::pair{"chapters-list-yellow.json", "#F9F1DC"}}) {
@@ -329,11 +339,11 @@ TEST_P(ReaderScriptTest, ShortOfTicketsBuysFromTheDialogAndThenUnlocks) {
     EXPECT_TRUE(nodesOf(unlocked, "UIAlert").empty());
     EXPECT_EQ(textOf(unlocked, listBalance), "19");
     EXPECT_EQ(textOf(unlocked, "UIRead/TitleBar/btn_money/money_text"), "19");
-    const size_t rows = nodesOf(unlocked, "scroll_content/chapter_sample").size();
-    ASSERT_GE(rows, 4u);
-    EXPECT_EQ(nodesOf(unlocked, "scroll_content/chapter_sample/unlock_group").size(), rows - 4)
+    const Json fourth = tree("unlock-buy-chapter4.json");
+    EXPECT_EQ(textOf(fourth, "UIRead/TitleBar/chapter_title"), "Chapter 4");
+    EXPECT_EQ(nodesOf(fourth, "scroll_content/chapter_4").size(), 1u);
+    EXPECT_TRUE(nodesOf(fourth, "scroll_content/chapter_4/unlock_group").empty())
         << "chapter 4 is whole in the reader";
-    EXPECT_EQ(textOf(tree("unlock-buy-chapter4.json"), "UIRead/TitleBar/chapter_title"), "Chapter 4");
     for (const char* shot : {"unlock-buy-dialog.png", "unlock-buy-alert.png", "unlock-buy-shop.png",
                              "unlock-buy-success.png", "unlock-buy-flying.png", "unlock-buy-rewarded.png",
                              "unlock-buy-unlocked.png", "unlock-buy-chapter4.png"})

@@ -15,8 +15,8 @@ namespace {
 
 class UIReadRowsTest : public UIReadScene {
 protected:
-    // The content's children as "title" for chapter rows, "|" for separators
-    // and "end" for the end row.
+    // The content's children as "title" for chapter rows, "|" for separators,
+    // "end" for the end row and "..." for rows not laid out.
     std::vector<std::string> rowSequence() const {
         std::vector<std::string> rows;
         const Node* list = reader->scroll_content.get();
@@ -28,6 +28,8 @@ protected:
                 rows.push_back("|");
             else if (child->name() == "chapter_end_sample")
                 rows.push_back("end");
+            else if (!child->getComponent<ChapterKit>())
+                rows.push_back("...");
             else
                 rows.push_back(child->getComponent<ChapterKit>()->title->text());
         }
@@ -52,6 +54,7 @@ TEST_F(UIReadRowsTest, EveryChapterWithATextGetsARowAndASeparatorOrTheEndRow) {
         SCOPED_TRACE(id);
         const auto book = makeBook(id++, c.lengths);
         openReader(book);
+        reader->layOut(0, content()->rect().height);
         EXPECT_EQ(rowSequence(), c.rows);
         EXPECT_EQ(book->chapters.size(), c.lengths.size()) << "numbering keeps the missing chapter";
         close();
@@ -63,6 +66,7 @@ TEST_F(UIReadRowsTest, AChapterFileOverTheLimitIsRefusedWithOneLineAndShownAsMis
     const auto book = makeBook(1, {900, Chapter::sizeLimit + 1, 900});
     log.clear();
     openReader(book);
+    reader->layOut(0, content()->rect().height);
     EXPECT_EQ(rowSequence(), (std::vector<std::string>{"Chapter 1", "|", "Chapter 3", "end"}));
     EXPECT_FALSE(book->chapters[1]->chapterContent);
     EXPECT_EQ(log.count(LogLevel::Error), 1) << logText();

@@ -86,12 +86,20 @@ protected:
         content()->setAnchoredPosition({0, y});
         step();
     }
+    // The chapter's row, laid out first when it is far from the view: the
+    // reader lays out only the rows near it and estimates the others.
     ChapterKit& row(const std::shared_ptr<Book>& book, int32_t id) const {
-        return *reader->rowOf(*book->chapters[static_cast<size_t>(id - 1)]);
+        const Chapter& chapter = *book->chapters[static_cast<size_t>(id - 1)];
+        if (!reader->rowOf(chapter)) {
+            const ChapterExtent at = session().extent(chapter);
+            reader->layOut(float(at.start), float(at.start + at.height));
+        }
+        return *reader->rowOf(chapter);
     }
     ReadingSession& session() const { return *reader->session().lock(); }
-    // Where the chapter's row begins in the content.
+    // Where the chapter's row begins in the content, as laid out.
     int32_t startOf(const std::shared_ptr<Book>& book, int32_t id) const {
+        row(book, id);
         return session().extent(*book->chapters[static_cast<size_t>(id - 1)]).start;
     }
     // The height of the text's visible rectangle.

@@ -161,6 +161,7 @@ TEST_F(UIReadViewTest, EachThemePaintsTheWindowAndEveryRowAndKeepsTextsReadable)
 
 TEST_F(UIReadViewTest, EveryControlIsAtLeastAFingerWide) {
     openAndSettle(makeBook(1, {900, 900, 900, 900, 900}));
+    reader->layOut(0, content()->rect().height);
     reader->font_size_panel->setActive(true);
     reader->theme_color_panel->setActive(true);
     std::vector<Tool::Touch*> touches;

@@ -37,7 +37,7 @@ function chapterTitle(description) {
 
 // Where chapter 2's heading is in the reader, in canvas units from the top.
 function chapter2Heading(description) {
-  return nodes(description, "scroll_content/chapter_sample/title").find((n) => n.text === "Chapter 2")?.rect.y;
+  return nodes(description, "scroll_content/chapter_2/title")[0]?.rect.y;
 }
 
 async function openBook1(page, finger) {
