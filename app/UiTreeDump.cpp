@@ -60,8 +60,8 @@ Json describeSpoken(const std::optional<ListenPlayer::Spoken>& spoken, const Rea
         return nullptr;
     Json range = {{"chapter", spoken->chapterId}, {"start", spoken->start}, {"length", spoken->length}};
     const std::shared_ptr<Chapter> chapter = session ? session->chapter(spoken->chapterId) : nullptr;
-    if (chapter && chapter->chapterContent) {
-        const std::string& text = *chapter->chapterContent;
+    if (chapter && chapter->hasText()) {
+        const std::string& text = *chapter->text();
         const size_t from = utf8Offset(text, spoken->start);
         range["text"] = text.substr(from, utf8Offset(text, spoken->start + spoken->length) - from);
     }

@@ -329,8 +329,8 @@ void BM_LayOutOpenLongBook(benchmark::State& state) {
     const auto start = Clock::now();
     CALLGRIND_TOGGLE_COLLECT;
     for (const std::shared_ptr<Chapter>& chapter : a.book->chapters)
-        if (chapter->chapterContent)
-            layout.layout(*chapter->chapterContent, settings);
+        if (chapter->hasText())
+            layout.layout(*chapter->text(), settings);
     CALLGRIND_TOGGLE_COLLECT;
     state.counters["bare_measure_ms"] =
         std::chrono::duration<double, std::milli>(Clock::now() - start).count();

@@ -45,8 +45,7 @@ void ReadingRecorder::placeMoved(const Book& book, const ReadingPlace& place, Pa
     };
     const auto textOf = [&](int32_t chapterId) -> std::string_view {
         const Chapter* chapter = chapterOf(chapterId);
-        return chapter && chapter->chapterContent ? std::string_view(*chapter->chapterContent)
-                                                  : std::string_view();
+        return chapter && chapter->hasText() ? std::string_view(*chapter->text()) : std::string_view();
     };
     // A locked chapter shows only its preview: passing it is neither reading it whole nor finishing it.
     const auto locked = [&](int32_t chapterId) {

@@ -28,7 +28,7 @@ ReadingSession::ReadingSession(std::shared_ptr<Book> book, ReadingView& view)
     m_extents.assign(count, {});
     m_hasRow.assign(count, false);
     for (size_t i = 0; i < count; ++i)
-        if (m_book->chapters[i]->chapterContent) {
+        if (m_book->chapters[i]->hasText()) {
             m_rowChapters.push_back(m_book->chapters[i]);
             m_hasRow[i] = true;
         }

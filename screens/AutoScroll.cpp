@@ -87,8 +87,7 @@ int64_t AutoScroll::wordsOf(int32_t chapterId) {
     if (const auto known = m_words.find(chapterId); known != m_words.end())
         return known->second;
     const std::shared_ptr<Chapter> chapter = m_session.chapter(chapterId);
-    const int64_t words =
-        chapter && chapter->chapterContent ? wordsBetween(*chapter->chapterContent, 0, INT64_MAX) : 0;
+    const int64_t words = chapter && chapter->hasText() ? wordsBetween(*chapter->text(), 0, INT64_MAX) : 0;
     return m_words[chapterId] = words;
 }
 

@@ -179,8 +179,7 @@ void ListenPlayer::restartAtWord() {
 
 void ListenPlayer::beginChapter(const Chapter& chapter, int32_t from) {
     m_fillChapter = chapter.id;
-    const std::vector<SpokenParagraph> paragraphs =
-        chapterParagraphs(chapter.chapterContent.value_or(""), from);
+    const std::vector<SpokenParagraph> paragraphs = chapterParagraphs(chapter.text().value_or(""), from);
     m_paragraphs.assign(paragraphs.begin(), paragraphs.end());
     if (from <= 0)
         queue(chapterName(chapter.id) + ".", 0, true);

@@ -14,7 +14,7 @@ bool isLocked(const Chapter& chapter) {
 }
 
 size_t lengthOf(const Chapter& chapter) {
-    return chapter.chapterContent ? chapter.chapterContent->size() : 0;
+    return chapter.hasText() ? chapter.textSize() : 0;
 }
 
 } // namespace
@@ -70,7 +70,7 @@ int64_t ReadingFooter::wordsOf(const Chapter& chapter) {
     const auto found = m_words.find(chapter.id);
     if (found != m_words.end())
         return found->second;
-    const int64_t words = chapter.chapterContent ? wordsBetween(*chapter.chapterContent, 0, INT64_MAX) : 0;
+    const int64_t words = chapter.hasText() ? wordsBetween(*chapter.text(), 0, INT64_MAX) : 0;
     m_words.emplace(chapter.id, words);
     return words;
 }

@@ -179,7 +179,7 @@ void UIChapter::initChapterList() {
     m_rows.assign(chapters.size(), nullptr);
     for (size_t i = 0; i < chapters.size(); ++i) {
         const std::shared_ptr<Chapter>& chapter = chapters[i];
-        if (!chapter->chapterContent)
+        if (!chapter->hasText())
             continue;
         Node* row = instantiate(sample);
         auto* kit = row->getComponent<ChapterKit>();

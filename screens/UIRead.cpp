@@ -199,9 +199,11 @@ void UIRead::initChapterOfBook(Book& book) {
     for (int32_t i = 0; i < book.maxChapter; ++i) {
         auto chapter = std::make_shared<Chapter>();
         chapter->id = i + 1;
-        const std::string folder = book.chapterFolderName;
-        chapter->chapterContent = Resources::loadText(
-            "books/" + folder + "/" + folder + "_" + std::to_string(i + 1), Chapter::sizeLimit);
+        const std::string& folder = book.chapterFolderName;
+        std::string path = "books/" + folder + "/" + folder + "_" + std::to_string(i + 1);
+        // Texts are read as their rows come near; the size says enough until then.
+        if (const std::optional<size_t> bytes = Resources::textSize(path))
+            chapter->setTextSource(std::move(path), *bytes);
         book.chapters.push_back(std::move(chapter));
     }
     ChapterAccess::applyFreeRule(book.id, book.chapters);

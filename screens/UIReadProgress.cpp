@@ -89,7 +89,7 @@ void UIRead::updateAllChapterAutoUnlockView() {
 // The rows below the unlocked chapter move down by the growth of its row; the
 // session puts the line that was at the top back there.
 void UIRead::OnUnlockChapter(const std::shared_ptr<Chapter>& chapter) {
-    if (!chapter->chapterContent || m_rows.empty())
+    if (!chapter->hasText() || m_rows.empty())
         return;
     describeRow(*chapter);
     showText(*chapter);

@@ -68,7 +68,7 @@ void UIRead::buildRows() {
                     preferredHeightOf(chapter_split_sample.get()), estimatedHeightPerCharacter());
     for (const std::shared_ptr<Chapter>& chapter : chapters)
         describeRow(*chapter);
-    if (!chapters.empty() && chapters.back()->chapterContent)
+    if (!chapters.empty() && chapters.back()->hasText())
         if (Node* end = chapter_end_sample.get()) {
             Node* copy = instantiate(end);
             copy->setParent(content);
@@ -79,12 +79,12 @@ void UIRead::buildRows() {
 
 void UIRead::describeRow(const Chapter& chapter) {
     const size_t index = static_cast<size_t>(chapter.id) - 1;
-    if (!chapter.chapterContent) {
+    if (!chapter.hasText()) {
         m_heights.setRow(index, RowHeights::Kind::None, 0);
         return;
     }
     // The preview's own length would cost a pass over every locked text.
-    const int32_t length = static_cast<int32_t>(chapter.chapterContent->size());
+    const int32_t length = static_cast<int32_t>(chapter.textSize());
     if (isLocked(chapter))
         m_heights.setRow(index, RowHeights::Kind::Preview, std::min(length, ChapterPreview::length));
     else
@@ -169,11 +169,11 @@ ChapterKit* UIRead::rowOf(const Chapter& chapter) const {
 
 void UIRead::showText(const Chapter& chapter) {
     const ChapterKit* kit = rowOf(chapter);
-    if (!kit || !chapter.chapterContent)
+    if (!kit || !chapter.hasText())
         return;
     const bool locked = isLocked(chapter);
     if (Text* text = kit->content.get())
-        text->setText(locked ? ChapterPreview::of(*chapter.chapterContent) : *chapter.chapterContent);
+        text->setText(locked ? ChapterPreview::of(*chapter.text()) : *chapter.text());
     if (Node* group = kit->unlock_group.get())
         group->setActive(locked);
 }
@@ -191,7 +191,7 @@ bool UIRead::coverRows(float from, float to) {
         }
     const auto [first, last] = m_heights.rowsMeeting(from - kLayOutAhead * view, to + kLayOutAhead * view);
     for (size_t index = first; index < last; ++index)
-        if (!m_rows[index] && m_book->chapters[index]->chapterContent) {
+        if (!m_rows[index] && m_book->chapters[index]->hasText()) {
             layOutRow(index);
             changed = true;
         }
@@ -252,7 +252,7 @@ void UIRead::measureRows() {
     }
     const std::vector<std::shared_ptr<Chapter>>& chapters = m_book->chapters;
     for (size_t i = 0; i < chapters.size(); ++i) {
-        if (!chapters[i]->chapterContent)
+        if (!chapters[i]->hasText())
             continue;
         const RectTransform* row = m_rows[i] ? RectTransform::of(m_rows[i]->node()) : nullptr;
         const float start = row ? std::fabs(row->anchoredPosition().y) : m_heights.start(i);

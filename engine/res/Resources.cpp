@@ -11,12 +11,14 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
 struct State {
     std::mutex mutex;
-    std::optional<std::vector<std::filesystem::path>> roots;
+    // Shared, so that a lookup holds the roots without copying them.
+    std::shared_ptr<const std::vector<std::filesystem::path>> roots;
     std::map<std::string, std::shared_ptr<const Texture>, std::less<>> textures;
     std::map<std::string, std::shared_ptr<const Sprite>, std::less<>> sprites;
     std::map<std::string, std::shared_ptr<const SpriteAtlas>, std::less<>> atlases;
@@ -28,12 +30,13 @@ State& state() {
     return s;
 }
 
-std::vector<std::filesystem::path> currentRoots() {
+std::shared_ptr<const std::vector<std::filesystem::path>> currentRoots() {
     State& s = state();
     std::lock_guard lock(s.mutex);
     if (!s.roots)
-        s.roots = Resources::rootsFromEnvironment();
-    return *s.roots;
+        s.roots =
+            std::make_shared<const std::vector<std::filesystem::path>>(Resources::rootsFromEnvironment());
+    return s.roots;
 }
 
 // Paths from data files must not reach outside the asset folders.
@@ -60,6 +63,9 @@ std::string describeRoots(const std::vector<std::filesystem::path>& roots) {
     return text;
 }
 
+const std::initializer_list<std::string_view> textExtensions = {".txt", ".json",  ".tsv", ".csv",
+                                                                ".md",  ".bytes", ""};
+
 std::optional<std::filesystem::path> locateOrReport(std::string_view kind, std::string_view path,
                                                     std::initializer_list<std::string_view> extensions) {
     if (!isSafePath(path)) {
@@ -70,7 +76,7 @@ std::optional<std::filesystem::path> locateOrReport(std::string_view kind, std::
     auto file = Resources::locate(path, extensions);
     if (!file)
         Debug::LogError("Resources: no " + std::string(kind) + " resource \"" + std::string(path) + "\" (" +
-                        describeRoots(currentRoots()) + ")");
+                        describeRoots(*currentRoots()) + ")");
     return file;
 }
 
@@ -176,7 +182,7 @@ void Resources::setRoots(std::vector<std::filesystem::path> roots) {
     clearCache();
     State& s = state();
     std::lock_guard lock(s.mutex);
-    s.roots = std::move(roots);
+    s.roots = std::make_shared<const std::vector<std::filesystem::path>>(std::move(roots));
 }
 
 std::vector<std::filesystem::path> Resources::rootsFromEnvironment() {
@@ -199,7 +205,7 @@ std::optional<std::filesystem::path> Resources::locate(std::string_view path,
     if (!isSafePath(path))
         return std::nullopt;
     std::error_code error;
-    for (const auto& root : currentRoots())
+    for (const auto& root : *currentRoots())
         for (const std::string_view extension : extensions) {
             std::filesystem::path file = root / (std::string(path) + std::string(extension));
             if (std::filesystem::is_regular_file(file, error))
@@ -208,8 +214,23 @@ std::optional<std::filesystem::path> Resources::locate(std::string_view path,
     return std::nullopt;
 }
 
+std::optional<size_t> Resources::textSize(std::string_view path) {
+    if (!isSafePath(path))
+        return std::nullopt;
+    std::string file;
+    for (const auto& root : *currentRoots())
+        for (const std::string_view extension : textExtensions) {
+            file.assign(root.native()).append("/").append(path).append(extension);
+            // One look at the file for both its kind and its size.
+            struct stat info {};
+            if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                return static_cast<size_t>(info.st_size);
+        }
+    return std::nullopt;
+}
+
 std::optional<std::string> Resources::loadText(std::string_view path, size_t limit) {
-    const auto file = locateOrReport("text", path, {".txt", ".json", ".tsv", ".csv", ".md", ".bytes", ""});
+    const auto file = locateOrReport("text", path, textExtensions);
     if (!file)
         return std::nullopt;
     DeviceResult<std::string> text = readFile(*file, limit);

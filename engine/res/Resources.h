@@ -36,6 +36,9 @@ public:
     // A text resource: "<path>.txt", ".json", ".tsv", ".csv", ".md", ".bytes", or the path as it stands.
     // A file larger than the limit, or not a regular file, is refused with one error line.
     static std::optional<std::string> loadText(std::string_view path, size_t limit = textLimit);
+    // The size in bytes of the text resource loadText would read, without
+    // reading it; none when there is no such file. No error line.
+    static std::optional<size_t> textSize(std::string_view path);
     // A picture ("<path>.png" or ".jpg") as a texture.
     static std::shared_ptr<const Texture> loadTexture(std::string_view path);
     // A whole picture as one sprite named after its file.

@@ -65,7 +65,7 @@ TEST_F(ReaderAutoScrollTest, AChapterTakesTheTimeItsWordsTakeAtThePace) {
         start();
         glide().setPace(pace);
         const double seconds = glideUntil([&] { return placeChapter() >= 2; });
-        const double words = double(wordsBetween(*book->chapters[0]->chapterContent, 0, INT64_MAX));
+        const double words = double(wordsBetween(*book->chapters[0]->text(), 0, INT64_MAX));
         EXPECT_NEAR(seconds, words / pace * 60, words / pace * 60 * 0.1);
         closeReader();
     }

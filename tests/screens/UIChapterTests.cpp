@@ -329,8 +329,7 @@ TEST_F(UIChapterTest, AnUnlockFromTheListTurnsTheLockIntoTheUnlockedMark) {
     EXPECT_TRUE(shown(mark.unlock_icon));
     EXPECT_FALSE(shown(mark.lock_icon));
     EXPECT_FALSE(shown(mark.percentText.get()));
-    EXPECT_EQ(row(book, 4).content->text(), *book->chapters[3]->chapterContent)
-        << "the reader shows it whole";
+    EXPECT_EQ(row(book, 4).content->text(), *book->chapters[3]->text()) << "the reader shows it whole";
     EXPECT_EQ(unlockedIds(1), std::vector<int32_t>{4});
 
     tapMark(book, 4);

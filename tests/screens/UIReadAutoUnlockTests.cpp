@@ -105,7 +105,7 @@ TEST_F(UIReadAutoUnlockTest, EveryWayOfMovingUnlocksTheChapterWhoseBeginningEnte
         EXPECT_EQ(reader->money_text->text(), "6");
         EXPECT_EQ(tracked(), 4);
         EXPECT_EQ(reader->chapter_title->text(), "Chapter 4");
-        EXPECT_EQ(row(book, 4).content->text(), *book->chapters[3]->chapterContent);
+        EXPECT_EQ(row(book, 4).content->text(), *book->chapters[3]->text());
         if (move.carriesPast)
             EXPECT_FLOAT_EQ(offset(), fourth) << "stopped with the bought beginning at the top";
         else

@@ -18,7 +18,7 @@ TEST_F(UIReadFooterTest, TheProgressLineFollowsTheText) {
     const auto book = makeBook(1, {6000, 6000, 6000, 3000});
     openAndSettle(book);
     const Text& footer = *reader->progress_footer;
-    const int64_t words = wordsBetween(*book->chapters[0]->chapterContent, 0, INT64_MAX);
+    const int64_t words = wordsBetween(*book->chapters[0]->text(), 0, INT64_MAX);
     const int32_t minutes = int32_t(std::ceil(double(words) / ReadingPace::kUntilMeasured));
     EXPECT_EQ(ReadingPace::wordsPerMinute(), ReadingPace::kUntilMeasured) << "nothing measured yet";
     EXPECT_EQ(footer.text(), "Chapter 1 \xC2\xB7 0% \xC2\xB7 0% of the book \xC2\xB7 " +

@@ -130,7 +130,7 @@ TEST_F(UIReadProgressTest,
         EXPECT_EQ(lastEvent("unlock_chapter") != nullptr, c.unlocked);
         if (c.unlocked) {
             EXPECT_EQ(lastEvent("unlock_chapter")->parameters.at(2).second, "4") << "the balance before";
-            EXPECT_EQ(row(book, 4).content->text(), *book->chapters[3]->chapterContent);
+            EXPECT_EQ(row(book, 4).content->text(), *book->chapters[3]->text());
             // Scrolling on to chapter 5 finds no tickets left.
             seconds(0.2);
             scrollTo(float(startOf(book, 5)) - visibleHeight());

@@ -68,7 +68,7 @@ TEST_F(UIReadRowsTest, AChapterFileOverTheLimitIsRefusedWithOneLineAndShownAsMis
     openReader(book);
     reader->layOut(0, content()->rect().height);
     EXPECT_EQ(rowSequence(), (std::vector<std::string>{"Chapter 1", "|", "Chapter 3", "end"}));
-    EXPECT_FALSE(book->chapters[1]->chapterContent);
+    EXPECT_FALSE(book->chapters[1]->hasText());
     EXPECT_EQ(log.count(LogLevel::Error), 1) << logText();
     EXPECT_TRUE(log.contains(LogLevel::Error, "larger than 1048576 bytes")) << logText();
 }
@@ -80,7 +80,7 @@ TEST_F(UIReadRowsTest, FreeAndPaidChaptersShowTheirWholeTextAndLockedOnesAPrevie
     for (int32_t id = 1; id <= 6; ++id) {
         SCOPED_TRACE(id);
         const ChapterKit& kit = row(book, id);
-        const std::string& whole = *book->chapters[size_t(id - 1)]->chapterContent;
+        const std::string& whole = *book->chapters[size_t(id - 1)]->text();
         const bool locked = id >= 5;
         EXPECT_EQ(kit.content->text(), locked ? ChapterPreview::of(whole) : whole);
         EXPECT_EQ(kit.unlock_group->activeSelf(), locked);

@@ -39,7 +39,7 @@ protected:
 TEST_F(UIReadStatsTest, ScrollingThroughAChapterCountsItsTimeWordsAndTheChapter) {
     const auto book = makeBook(7, {3000, 3000, 3000});
     openAndSettle(book);
-    const int64_t chapterWords = wordsBetween(*book->chapters[0]->chapterContent, 0, INT64_MAX);
+    const int64_t chapterWords = wordsBetween(*book->chapters[0]->text(), 0, INT64_MAX);
     // A screen's worth every 20 s, down to the beginning of chapter 2.
     int moves = 0;
     while (tracked() < 2 || session().place().chapterId < 2) {

@@ -54,7 +54,7 @@ TEST_F(UIUnlockTest, EnoughTicketsUnlockTheChapterAndTheReaderShowsItWhole) {
         EXPECT_EQ(reader->money_text->text(), std::to_string(tickets - 4));
         EXPECT_TRUE(book->chapters[3]->havePay);
         EXPECT_EQ(unlockedIds(bookId), std::vector<int32_t>{4});
-        EXPECT_EQ(row(book, 4).content->text(), *book->chapters[3]->chapterContent);
+        EXPECT_EQ(row(book, 4).content->text(), *book->chapters[3]->text());
         EXPECT_FALSE(row(book, 4).unlock_group->activeSelf());
         const auto* report = lastEvent("unlock_chapter");
         ASSERT_TRUE(report);
