@@ -1,6 +1,8 @@
 #include "core/ChapterKit.h"
 #include "core/GameData.h"
+#include "engine/device/Screen.h"
 #include "engine/text/Utf16.h"
+#include "engine/ui/KeyInput.h"
 #include "screens/ChapterPreview.h"
 #include "screens/UIUnlock.h"
 #include "tests/screens/UIReadScene.h"
@@ -117,6 +119,53 @@ TEST_F(UIReadRowsTest, ALockedChapterWithoutTextHoldsBackTheChaptersAfterIt) {
     openAndSettle(book);
     EXPECT_FALSE(reader->rowOf(*book->chapters[3]));
     EXPECT_TRUE(session().haveLockBefore(*book->chapters[4]));
+}
+
+// A long book lays out only the rows near the text. Moving up into rows never
+// laid out, whose heights were estimates, leaves the text on screen where it
+// is; a jump lands on its line, and End on the real end of the book.
+TEST_F(UIReadRowsTest, ALongBookLaysOutOnlyTheRowsNearTheTextAndTheTextOnScreenNeverJumps) {
+    Screen::setSize(1080, 1920);
+    const std::vector<size_t> lengths(60, 3000);
+    const auto book = makeBook(6, lengths);
+    for (int32_t id = 4; id <= 60; ++id)
+        LocalSaveManager::saveBookIntArrValue(6, "unlock", id);
+    openAndSettle(book);
+    const auto laidOut = [&] {
+        int rows = 0;
+        for (const auto& chapter : book->chapters)
+            rows += reader->rowOf(*chapter) != nullptr;
+        return rows;
+    };
+    EXPECT_GT(laidOut(), 0);
+    EXPECT_LT(laidOut(), 10);
+
+    session().moveTo(ReadingPlace{40, 0});
+    step();
+    ASSERT_TRUE(reader->rowOf(*book->chapters[39]));
+    EXPECT_EQ(session().place(), (ReadingPlace{40, 0}));
+    EXPECT_EQ(tracked(), 40);
+    EXPECT_NEAR(offset(), session().extent(*book->chapters[39]).start, 1);
+
+    // Upwards a third of a screen a frame, through chapters laid out on the way.
+    for (int move = 0; move < 40; ++move) {
+        SCOPED_TRACE(move);
+        const ReadingPlace top = session().place();
+        const Chapter& chapter = *book->chapters[size_t(top.chapterId - 1)];
+        const float onScreen = float(session().extent(chapter).start) - offset();
+        scrollTo(offset() - 600);
+        ASSERT_TRUE(reader->rowOf(chapter));
+        EXPECT_NEAR(float(session().extent(chapter).start) - offset(), onScreen + 600, 1)
+            << "the row that was at the top moved by the scroll alone";
+    }
+    EXPECT_LT(laidOut(), 20) << "rows far behind are let go";
+
+    KeyInput::press({Key::End, false});
+    step();
+    seconds(0.5);
+    EXPECT_EQ(tracked(), 60);
+    EXPECT_NEAR(offset(), content()->rect().height - visibleHeight(), 1);
+    EXPECT_EQ(log.count(LogLevel::Exception), 0);
 }
 
 } // namespace
