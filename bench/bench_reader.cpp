@@ -6,7 +6,8 @@
 // scrolled frame while reading it (the tracked chapter unchanged), the app's
 // and the layout's work before drawing; and a font-size change keeping the
 // place, from the tap to the first frame at the new size. Each with a fresh
-// save and with every chapter paid for.
+// save and with every chapter paid for. Beside the open, its reference: the
+// whole text wrapped by the barest FreeType program.
 #include "core/Book.h"
 #include "core/BookManager.h"
 #include "core/ChapterKit.h"
@@ -15,6 +16,7 @@
 #include "core/IGlobal.h"
 #include "economy/LocalSaveManager.h"
 #include "economy/ReadingSession.h"
+#include "economy/ThemeManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/device/Preferences.h"
@@ -22,11 +24,8 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/res/Resources.h"
 #include "engine/text/FontLibrary.h"
-#include "engine/text/TextLayout.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
@@ -35,12 +34,17 @@
 #include "ui/framework/UIPrefabDic.h"
 #include "ui/framework/UIRoot.h"
 
+#include <array>
 #include <benchmark/benchmark.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -75,6 +79,13 @@ double residentMegabytes() {
         std::fclose(statm);
     }
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Bytes allocated and not yet freed: unlike the resident memory, it is not
+// hidden by pages that earlier work freed and this work reuses.
+double heapMegabytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 // The app as start-up leaves it, on a 1080 x 1920 screen: the window system,
@@ -179,6 +190,8 @@ void BM_OpenLongBookFromTheHall(benchmark::State& state) {
         return;
     }
     double resident = 0;
+    double heap = 0;
+    const double hallHeap = heapMegabytes();
     for (auto _ : state) {
         state.PauseTiming();
         a.tapPlay();
@@ -193,10 +206,12 @@ void BM_OpenLongBookFromTheHall(benchmark::State& state) {
         if (!a.reader() || a.session().rowChapters().size() != size_t(kChapters))
             state.SkipWithError("the reader did not open the book");
         resident = residentMegabytes();
+        heap = heapMegabytes() - hallHeap;
         a.closeReader();
         state.ResumeTiming();
     }
     state.counters["resident_MB"] = resident;
+    state.counters["heap_growth_MB"] = heap;
 }
 
 // A frame in which the text moved by a few units while the tracked chapter
@@ -284,57 +299,68 @@ void BM_SizeChangeKeepingThePlace(benchmark::State& state) {
     a.closeReader();
 }
 
-// The layout of the open reader's rows, every chapter paid for, as the reader
-// lays them out again: each fitter under the content rebuilt. The chapter
-// texts are measured afresh: before each pass they are set to another size
-// and back. Beside it, the least any layout can spend: each chapter text
-// measured once with TextLayout at the row's text width.
-void BM_LayOutOpenLongBook(benchmark::State& state) {
-    App& a = app();
-    prepareSave(a, 1);
-    a.tapPlay();
-    for (int i = 0; i < 3; ++i)
-        a.tick();
-    UIRead* reader = a.reader();
-    std::vector<Text*> texts;
-    for (const std::shared_ptr<Chapter>& chapter : a.book->chapters)
-        if (const ChapterKit* kit = reader->rowOf(*chapter); kit && kit->content.get())
-            texts.push_back(kit->content.get());
-    std::vector<ContentSizeFitter*> fitters;
-    reader->scroll_content->getComponentsInChildren(fitters, true);
-    const int size = texts.empty() ? 0 : texts.front()->fontSize();
+// The least any reader can spend laying the book's text out, the reference
+// for opening it: every chapter's text, read beforehand, wrapped greedily at
+// spaces with FreeType's advances (looked up once per character code) at the
+// reader's text width and size, lines counted. The memory it holds is the
+// texts.
+void BM_BareWrapOfTheBook(benchmark::State& state) {
+    app();
+    // The rows' text: the chapter size, across the screen less the rows' side padding.
+    const int size = ThemeManager::getChapterFontSize();
+    const float width = kWidth - 2 * 60;
+    const double before = heapMegabytes();
+    std::vector<std::string> texts;
+    for (int i = 1; i <= kChapters; ++i)
+        texts.push_back(*Resources::loadText("books/long/long_" + std::to_string(i)));
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0 ||
+        FT_New_Face(library, FontLibrary::standardEntries().front().file.c_str(), 0, &face) != 0 ||
+        FT_Set_Pixel_Sizes(face, 0, FT_UInt(size)) != 0) {
+        state.SkipWithError("FreeType could not open the serif font");
+        return;
+    }
+    double lines = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        for (Text* text : texts) {
-            text->setFontSize(size + 1);
-            text->setFontSize(size);
+        CALLGRIND_TOGGLE_COLLECT;
+        std::array<FT_Fixed, 128> advances{};
+        std::array<bool, 128> known{};
+        const FT_Fixed limit = FT_Fixed(width) << 16;
+        lines = 0;
+        for (const std::string& text : texts) {
+            FT_Fixed line = 0, word = 0;
+            for (const char c : text) {
+                const unsigned char code = static_cast<unsigned char>(c) & 0x7f;
+                if (c == '\n') {
+                    line = word = 0;
+                    ++lines;
+                    continue;
+                }
+                if (!known[code]) {
+                    FT_Get_Advance(face, FT_Get_Char_Index(face, code), FT_LOAD_DEFAULT, &advances[code]);
+                    known[code] = true;
+                }
+                if (c == ' ') {
+                    line += word + advances[code];
+                    word = 0;
+                } else if (line + word + advances[code] > limit) {
+                    ++lines;
+                    line = 0;
+                    word += advances[code];
+                } else {
+                    word += advances[code];
+                }
+            }
+            ++lines;
         }
-        state.ResumeTiming();
-        for (ContentSizeFitter* fitter : fitters)
-            LayoutRebuilder::forceRebuild(RectTransform::of(fitter->node()), HiddenNodes::Include);
+        CALLGRIND_TOGGLE_COLLECT;
+        benchmark::DoNotOptimize(lines);
     }
-    state.counters["rows"] = static_cast<double>(texts.size());
-    state.counters["font_size"] = size;
-    state.counters["content_height"] = RectTransform::of(reader->scroll_content.get())->rect().height;
-
-    TextSettings settings;
-    if (!texts.empty()) {
-        settings.font = FontLibrary::instance().font(texts.front()->font());
-        settings.fontSize = size;
-        settings.lineSpacing = texts.front()->lineSpacing();
-        settings.width = RectTransform::of(texts.front()->node())->rect().width;
-    }
-    TextLayout layout;
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    CALLGRIND_TOGGLE_COLLECT;
-    for (const std::shared_ptr<Chapter>& chapter : a.book->chapters)
-        if (chapter->hasText())
-            layout.layout(*chapter->text(), settings);
-    CALLGRIND_TOGGLE_COLLECT;
-    state.counters["bare_measure_ms"] =
-        std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    a.closeReader();
+    state.counters["lines"] = lines;
+    state.counters["heap_growth_MB"] = heapMegabytes() - before;
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
 }
 
 BENCHMARK(BM_OpenLongBookFromTheHall)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -343,7 +369,7 @@ BENCHMARK(BM_SizeChangeKeepingThePlace)->Arg(0)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_OpenLongBookFromTheHall)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ScrollFrameWhileReading)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SizeChangeKeepingThePlace)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(6);
-BENCHMARK(BM_LayOutOpenLongBook)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BareWrapOfTheBook)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -6,8 +6,9 @@
 #     hall; the cases alternate process by process, ROUNDS rounds (default 3);
 #   process start to the hall in a window, from the log's "OnLoadComplete" line;
 #   opening a long book (1,000 chapters of 5,000 characters, every chapter paid)
-#     from the hall (bench_reader), in time and resident memory, and under
-#     callgrind in instructions, beside the same texts measured once with TextLayout;
+#     from the hall (bench_reader), in time and the memory it holds (heap), and
+#     under callgrind in instructions, beside the barest FreeType program that
+#     wraps the same text (each in a process of its own);
 #   opening a book of 5,000 paid chapters beside one of 100, timed and counted.
 # On this shared machine times move with the other engineers' builds; the
 # callgrind counts do not. Needs Xvfb (apt-get install xvfb) for the window
@@ -108,25 +109,25 @@ else
     echo "CPU in a window: skipped (no Xvfb)"
 fi
 
-echo "Opening the long book, every chapter paid (bench_reader), $rounds runs:"
+echo "Opening the long book, every chapter paid (bench_reader), beside a bare FreeType wrap of its text, $rounds runs, alternating:"
 for _ in $(seq "$rounds"); do
-    "$build/bench/bench_reader" --benchmark_filter='BM_OpenLongBookFromTheHall/1|BM_LayOutOpenLongBook' \
-        --benchmark_format=json 2>/dev/null |
-        python3 -c '
+    for filter in 'BM_OpenLongBookFromTheHall/1' 'BM_BareWrapOfTheBook'; do
+        "$build/bench/bench_reader" --benchmark_filter="$filter" --benchmark_format=json 2>/dev/null |
+            python3 -c '
 import json, sys
-for b in json.load(sys.stdin)["benchmarks"]:
-    if b["run_name"].startswith("BM_OpenLongBookFromTheHall"):
-        print("open", b["real_time"], b["resident_MB"])
-    else:
-        print("bare", b["bare_measure_ms"], 0)'
+b = json.load(sys.stdin)["benchmarks"][0]
+kind = "open" if b["run_name"].startswith("BM_Open") else "bare"
+print(kind, b["real_time"], b["heap_growth_MB"])'
+    done
 done >"$work/open.txt"
 python3 - "$work/open.txt" <<'PY'
 import statistics, sys
 rows = [l.split() for l in open(sys.argv[1])]
-for kind, label in (("open", "open from the hall"), ("bare", "the texts measured once")):
+for kind, label in (("open", "open from the hall"), ("bare", "bare FreeType wrap")):
     t = sorted(float(r[1]) for r in rows if r[0] == kind)
-    extra = "; resident %.1f MB" % max(float(r[2]) for r in rows if r[0] == kind) if kind == "open" else ""
-    print("  %-24s min %.1f ms  median %.1f ms  max %.1f ms%s" % (label, t[0], statistics.median(t), t[-1], extra))
+    m = sorted(float(r[2]) for r in rows if r[0] == kind)
+    print("  %-24s min %.1f ms  median %.1f ms  max %.1f ms; memory held (heap) median %.1f MB" % (
+        label, t[0], statistics.median(t), t[-1], statistics.median(m)))
 PY
 echo "Opening a book of 5,000 chapters beside one of 100, every chapter paid, $rounds runs, alternating:"
 for _ in $(seq "$rounds"); do
@@ -145,7 +146,7 @@ for chapters in ("100", "5000"):
 PY
 if command -v valgrind >/dev/null; then
     echo "Instructions (callgrind):"
-    for figure in "BM_OpenLongBookFromTheHall/1:5:open from the hall" "BM_LayOutOpenLongBook:1:the texts measured once"; do
+    for figure in "BM_OpenLongBookFromTheHall/1:5:open from the hall" "BM_BareWrapOfTheBook:5:bare FreeType wrap"; do
         IFS=: read -r filter count label <<<"$figure"
         valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=/dev/null \
             "$build/bench/bench_reader" --benchmark_filter="^$filter" 2>&1 >/dev/null |
