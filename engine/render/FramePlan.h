@@ -30,8 +30,9 @@ struct FramePlan {
 // frame costs about the same, and none is given.
 class FramePlanner {
 public:
-    // Whether the renderer holds this texture as the frame draws it (uploaded,
-    // at its current version); quads of other textures are never kept.
+    // Whether the pixels the kept picture drew from this texture are still
+    // the texture's (uploaded at a version it keeps them since); quads of
+    // other textures are never kept.
     using TextureCheck = std::function<bool(const Texture&)>;
 
     std::optional<FramePlan> plan(const DrawList& previous, const DrawList& current,

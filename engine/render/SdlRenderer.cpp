@@ -454,10 +454,8 @@ bool SdlRenderer::drawOverKeptEffects() {
     if (cut == DrawListBuilder::npos)
         return false;
     const std::optional<FramePlan> plan =
-        m_planner.planFirstBatches(m_previousList, m_keptCut, m_list, cut, [this](const Texture& texture) {
-            const auto cached = m_textures.find(texture.id());
-            return cached != m_textures.end() && cached->second.version == texture.version();
-        });
+        m_planner.planFirstBatches(m_previousList, m_keptCut, m_list, cut,
+                                   [this](const Texture& texture) { return keptInPicture(texture); });
     if (!plan || !plan->moved.empty())
         return false;
     if (plan->redraw.empty()) {
@@ -491,10 +489,8 @@ std::optional<FramePlan> SdlRenderer::planFrame() {
         Screen::version() != m_drawnScreenVersion || m_previousList.width() != m_width ||
         m_previousList.height() != m_height)
         return std::nullopt;
-    std::optional<FramePlan> plan = m_planner.plan(m_previousList, m_list, [this](const Texture& texture) {
-        const auto cached = m_textures.find(texture.id());
-        return cached != m_textures.end() && cached->second.version == texture.version();
-    });
+    std::optional<FramePlan> plan = m_planner.plan(
+        m_previousList, m_list, [this](const Texture& texture) { return keptInPicture(texture); });
     // A graphics card's target can only move pixels through a second texture.
     if (plan && !plan->moved.empty() && !m_surface && !moveTarget())
         return std::nullopt;
@@ -629,10 +625,17 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
         SDL_SetTextureScaleMode(cached.texture, SDL_ScaleModeLinear);
     }
     if (cached.version != texture.version()) {
-        std::vector<uint8_t> converted(texture.pixels().size());
-        SDL_ConvertPixels(texture.width(), texture.height(), SDL_PIXELFORMAT_RGBA32, texture.pixels().data(),
-                          texture.width() * 4, kFormat, converted.data(), texture.width() * 4);
-        SDL_UpdateTexture(cached.texture, nullptr, converted.data(), texture.width() * 4);
+        // A texture uploaded before needs only the part written since.
+        const PixelRect part = cached.version == 0 ? PixelRect{0, 0, texture.width(), texture.height()}
+                                                   : texture.changedSince(cached.version);
+        const int pitch = part.width * 4;
+        m_uploadPixels.resize(static_cast<size_t>(pitch) * part.height);
+        SDL_ConvertPixels(part.width, part.height, SDL_PIXELFORMAT_RGBA32,
+                          texture.pixels().data() +
+                              (static_cast<size_t>(part.y) * texture.width() + part.x) * 4,
+                          texture.width() * 4, kFormat, m_uploadPixels.data(), pitch);
+        const SDL_Rect rect{part.x, part.y, part.width, part.height};
+        SDL_UpdateTexture(cached.texture, &rect, m_uploadPixels.data(), pitch);
         cached.version = texture.version();
         ++m_stats.textureUploads;
     }
@@ -641,6 +644,11 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
         m_drawnTextures.push_back({&texture, texture.version()});
     }
     return cached.texture;
+}
+
+bool SdlRenderer::keptInPicture(const Texture& texture) const {
+    const auto cached = m_textures.find(texture.id());
+    return cached != m_textures.end() && cached->second.version >= texture.keptSince();
 }
 
 void SdlRenderer::evictUnusedTextures() {

@@ -138,6 +138,8 @@ private:
     // Draws batches [first, last) of the list, inside `area`.
     void drawBatches(size_t first, size_t last, const ClipRect& area);
     SDL_Texture* textureFor(const Texture& texture);
+    // Whether the pixels drawn from this texture into the kept picture are still its pixels.
+    bool keptInPicture(const Texture& texture) const;
     void evictUnusedTextures();
     void runImageEffects(const std::vector<ImageEffect*>& effects);
     void readTarget(Picture& out);
@@ -176,6 +178,7 @@ private:
     std::vector<int> m_indices;
     std::vector<int> m_partIndices;
     std::unordered_map<uint64_t, CachedTexture> m_textures;
+    std::vector<uint8_t> m_uploadPixels;
     uint64_t m_frame = 0;
 
     // What the kept picture was drawn from.

@@ -11,16 +11,6 @@
 #include <string_view>
 #include <vector>
 
-// A rectangle of texture pixels; x and y are the top-left corner, y down.
-struct PixelRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-
-    bool operator==(const PixelRect&) const = default;
-};
-
 // Nine-slice insets in pixels from each edge of a sprite's rectangle. The
 // corners keep their size when the sprite is stretched; the edges stretch
 // along one axis and the centre along both.

@@ -44,11 +44,14 @@ const GlyphSlot& GlyphAtlas::glyph(const Font& font, char32_t codepoint, int pix
 }
 
 void GlyphAtlas::flush() {
+    const size_t pitch = static_cast<size_t>(m_pageSize) * 4;
     for (auto& page : m_pages) {
-        if (!page->dirty)
+        const PixelRect& area = page->unflushed;
+        if (area.empty())
             continue;
-        page->texture->setPixels(page->pixels);
-        page->dirty = false;
+        page->texture->writeUnused(area, &page->pixels[area.y * pitch + static_cast<size_t>(area.x) * 4],
+                                   pitch);
+        page->unflushed = {};
     }
 }
 
@@ -77,7 +80,7 @@ GlyphSlot GlyphAtlas::place(int width, int height, const uint8_t* alpha) {
     }
     page->shelfX += cellWidth;
     page->shelfHeight = std::max(page->shelfHeight, cellHeight);
-    page->dirty = true;
+    page->unflushed = page->unflushed.bounding({x, y, width, height});
 
     const float size = static_cast<float>(m_pageSize);
     GlyphSlot slot;

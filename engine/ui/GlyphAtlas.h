@@ -1,12 +1,13 @@
 #pragma once
 
+#include "engine/res/Texture.h"
+
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 class Font;
-class Texture;
 
 // Where one rasterised glyph lies in the atlas, and how to place it: its
 // bitmap's top-left pixel is bearingX pixels right of the pen and bearingY
@@ -26,7 +27,8 @@ struct GlyphSlot {
 // Glyph bitmaps from FreeType at the pixel sizes they are drawn at, packed
 // into pages of white pixels whose alpha is the glyph's coverage, so that a
 // vertex colour tints them. Pages are Textures that a renderer uploads; new
-// glyphs reach them at flush().
+// glyphs reach them at flush(), into space nothing was drawn from, so that a
+// renderer uploads only them and keeps what it drew with the page before.
 class GlyphAtlas {
 public:
     static GlyphAtlas& instance();
@@ -62,7 +64,8 @@ private:
         int shelfX = 0;
         int shelfY = 0;
         int shelfHeight = 0;
-        bool dirty = false;
+        // Where glyphs were placed since the last flush.
+        PixelRect unflushed;
     };
 
     GlyphSlot place(int width, int height, const uint8_t* alpha);

@@ -12,6 +12,7 @@
 #include "engine/res/Sprite.h"
 #include "engine/res/Texture.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask.h"
@@ -431,6 +432,30 @@ TEST_F(RendererTest, AFrameWhereOnlyATextChangedRedrawsOnlyItsRectangle) {
         << "the same picture as a whole frame";
 }
 
+// Glyphs added to an atlas page already uploaded are uploaded alone; the
+// text shows as a renderer that uploads the page whole draws it.
+TEST_F(RendererTest, GlyphsAddedAfterAnUploadShowAsAWholeUploadDrawsThem) {
+    Text* text = box("text", nullptr, 40, 1500, 1000, 200)->addComponent<Text>();
+    text->setFontSize(63);
+    text->setColor(Color::black());
+    text->setText("Tide");
+    draw();
+    const size_t glyphs = GlyphAtlas::instance().glyphCount();
+    text->setText("Tide and harbour bells");
+    const Picture added = draw();
+    ASSERT_GT(GlyphAtlas::instance().glyphCount(), glyphs);
+    EXPECT_GT(inkIn(added, 40, 1500, 1000, 200), 1500);
+
+    auto fresh = SdlRenderer::createHeadless(540, 960);
+    ASSERT_TRUE(fresh.ok());
+    fresh.value()->setClearColor(Color::white());
+    fresh.value()->render(engine);
+    const auto whole = fresh.value()->readPixels();
+    ASSERT_TRUE(whole.ok());
+    ASSERT_EQ(whole.value().byteSize(), added.byteSize());
+    EXPECT_EQ(std::memcmp(whole.value().data(), added.data(), added.byteSize()), 0);
+}
+
 // Which renderer draws the scrolled frames: the headless software one, a
 // window drawn in software, or a window drawn by GL (here a GL that rasterises
 // on the processor, taken as a graphics card).
@@ -495,6 +520,7 @@ TEST_P(ScrolledFrameTest, AScrolledFrameEqualsAWholeFrame) {
     Node* viewport = box("viewport", nullptr, 60, 200, 960, 1400);
     viewport->addComponent<RectMask>();
     Node* content = box("content", viewport, 0, 0, 960, 1400);
+    Text* belowView = nullptr;
     for (int row = 0; row < 14; ++row) {
         Node* line = box("row", content, 0, 1300 - 130.0f * row, 960, 120);
         if (row % 3 == 0)
@@ -503,6 +529,8 @@ TEST_P(ScrolledFrameTest, AScrolledFrameEqualsAWholeFrame) {
         text->setFontSize(44);
         text->setColor(Color::black());
         text->setText("Line " + std::to_string(row) + " of the lantern keeper's watch");
+        if (row == 13)
+            belowView = text;
         box("picture", line, 760, 5, 110, 110)->addComponent<RawImage>()->setTexture(texture);
     }
     box("bar", nullptr, 0, 1500, 1080, 150)->addComponent<Image>()->setColor({0.1f, 0.1f, 0.2f, 0.5f});
@@ -511,11 +539,23 @@ TEST_P(ScrolledFrameTest, AScrolledFrameEqualsAWholeFrame) {
     ASSERT_TRUE(renderer->render(engine));
     int moves = 0;
     // Whole pixels up and down, past rows that leave and come into view, and
-    // half pixels, where edges round apart.
-    for (float step : {20.0f, 20.0f, -60.0f, 3.0f, 240.0f, -2.0f, 130.0f, -400.0f}) {
+    // half pixels, where edges round apart. The last row comes into view with
+    // glyphs not drawn before, which the atlas adds.
+    const float withNewGlyphs = 130.0f;
+    for (float step : {20.0f, 20.0f, -60.0f, 3.0f, 240.0f, -2.0f, withNewGlyphs, -400.0f}) {
         SCOPED_TRACE(step);
         scroll->setAnchoredPosition(scroll->anchoredPosition() + Vec2{0, step});
+        const size_t glyphs = GlyphAtlas::instance().glyphCount();
+        if (step == withNewGlyphs) {
+            // A size of its own for each backend, as they share the atlas.
+            belowView->setFontSize(50.0f + 4.0f * static_cast<float>(GetParam()));
+            belowView->setText("Quayside ferries wait");
+        }
         ASSERT_TRUE(renderer->render(engine));
+        if (step == withNewGlyphs) {
+            EXPECT_GT(GlyphAtlas::instance().glyphCount(), glyphs);
+            EXPECT_NE(renderer->lastFrame().movedBy, 0) << "the pixels drawn from the atlas before stand";
+        }
         renderer->present();
         const SdlRenderer::FrameStats stats = renderer->lastFrame();
         const auto partial = renderer->readPixels();
