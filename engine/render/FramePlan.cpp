@@ -127,8 +127,9 @@ std::optional<FramePlan> FramePlanner::plan(const DrawList& previous, const Draw
                 finish(std::move(*inPlace), current.width(), current.height()))
             return finished;
     if (std::optional<FramePlan> moved = planMove(current.width(), current.height()))
-        return finish(std::move(*moved), current.width(), current.height());
-    return std::nullopt;
+        if (std::optional<FramePlan> finished = finish(std::move(*moved), current.width(), current.height()))
+            return finished;
+    return finish(planChangedRun(), current.width(), current.height());
 }
 
 // The same batches as the kept picture, where only some quads moved or
@@ -175,20 +176,41 @@ std::optional<FramePlan> FramePlanner::planInPlace(const DrawList& previous, siz
 // kept quads are one run, in the same order in both frames; everything else
 // that differs, and whatever lies over or under the moved pixels without
 // moving with them, is drawn again.
-std::optional<FramePlan> FramePlanner::planMove(int width, int height) {
+FramePlanner::SharedEnds FramePlanner::sharedEnds() const {
     const size_t oldCount = m_old.size();
     const size_t newCount = m_new.size();
     const auto same = [](const Quad& a, const Quad& b) {
         return a.texture == b.texture && a.clip == b.clip &&
                std::memcmp(a.vertices, b.vertices, 4 * sizeof(DrawVertex)) == 0;
     };
-    size_t prefix = 0;
-    while (prefix < oldCount && prefix < newCount && same(m_old[prefix], m_new[prefix]))
-        ++prefix;
-    size_t suffix = 0;
-    while (suffix < oldCount - prefix && suffix < newCount - prefix &&
-           same(m_old[oldCount - 1 - suffix], m_new[newCount - 1 - suffix]))
-        ++suffix;
+    SharedEnds ends;
+    while (ends.prefix < oldCount && ends.prefix < newCount && same(m_old[ends.prefix], m_new[ends.prefix]))
+        ++ends.prefix;
+    while (ends.suffix < oldCount - ends.prefix && ends.suffix < newCount - ends.prefix &&
+           same(m_old[oldCount - 1 - ends.suffix], m_new[newCount - 1 - ends.suffix]))
+        ++ends.suffix;
+    return ends;
+}
+
+// Quads shown, hidden or changed between ones that both frames draw the same:
+// the pixels of the run that differs, in either frame, are drawn again.
+FramePlan FramePlanner::planChangedRun() const {
+    const auto [prefix, suffix] = sharedEnds();
+    ClipRect changed;
+    for (size_t q = prefix; q < m_old.size() - suffix; ++q)
+        changed = changed.bounding(pixelsOf(m_old[q].vertices, m_old[q].clip));
+    for (size_t q = prefix; q < m_new.size() - suffix; ++q)
+        changed = changed.bounding(pixelsOf(m_new[q].vertices, m_new[q].clip));
+    FramePlan plan;
+    if (!changed.empty())
+        plan.redraw.push_back(changed);
+    return plan;
+}
+
+std::optional<FramePlan> FramePlanner::planMove(int width, int height) {
+    const size_t oldCount = m_old.size();
+    const size_t newCount = m_new.size();
+    const auto [prefix, suffix] = sharedEnds();
     const size_t oldEnd = oldCount - suffix;
     const size_t newEnd = newCount - suffix;
 

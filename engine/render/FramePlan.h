@@ -53,7 +53,14 @@ private:
     static void flatten(const DrawList& list, size_t batchCount, std::vector<Quad>& out);
     std::optional<FramePlan> planInPlace(const DrawList& previous, size_t previousBatches,
                                          const DrawList& current, size_t currentBatches) const;
+    struct SharedEnds {
+        size_t prefix = 0;
+        size_t suffix = 0;
+    };
+    // How many quads at the start and at the end of the two frames are the same.
+    SharedEnds sharedEnds() const;
     std::optional<FramePlan> planMove(int width, int height);
+    FramePlan planChangedRun() const;
     // Grows each rectangle over the scaled textures it cuts, merges them, and
     // gives up past half the picture.
     std::optional<FramePlan> finish(FramePlan plan, int width, int height);

@@ -25,7 +25,9 @@
 #include <SDL.h>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -405,31 +407,43 @@ TEST_F(RendererTest, PicturesAreDecodedWhenDrawnAtTheirDrawnSizeAndLetGoOffScree
     PictureCache::clear();
 }
 
-TEST_F(RendererTest, AFrameWhereOnlyATextChangedRedrawsOnlyItsRectangle) {
+// Frames where only a text changed, or a box was shown or hidden between
+// quads that stay the same, draw again only that part, to the same picture
+// as a whole frame.
+TEST_F(RendererTest, AFrameWhereOnlyOnePartChangedRedrawsOnlyItsRectangle) {
     fill("panel", nullptr, 0, 0, 1080, 1920, Color{0.9f, 0.85f, 0.8f, 1});
     Text* clock = box("clock", nullptr, 100, 1600, 400, 100)->addComponent<Text>();
     clock->setFontSize(60);
     clock->setColor(Color::black());
     clock->setText("10:54:04");
+    Image* badge = fill("badge", nullptr, 600, 1000, 100, 60, {1, 0, 0});
     Text* other = box("other", nullptr, 100, 200, 800, 100)->addComponent<Text>();
     other->setFontSize(60);
     other->setText("10:54:03");
     draw();
-    clock->setText("10:54:03");
-    const Picture partial = draw();
-    // Inside the clock's rectangle, 50..250 x 110..160 pixels (a pixel of margin).
-    const ClipRect area = renderer->lastFrame().redrawnArea;
-    EXPECT_FALSE(area.empty());
-    EXPECT_GE(area.x, 49);
-    EXPECT_LE(area.right(), 251);
-    EXPECT_GE(area.y, 109);
-    EXPECT_LE(area.bottom(), 161);
-    renderer->invalidate();
-    const Picture whole = draw();
-    EXPECT_EQ(renderer->lastFrame().redrawnArea, (ClipRect{0, 0, 540, 960}));
-    ASSERT_EQ(partial.byteSize(), whole.byteSize());
-    EXPECT_EQ(std::memcmp(partial.data(), whole.data(), whole.byteSize()), 0)
-        << "the same picture as a whole frame";
+    // Each inside its rectangle in pixels, with a pixel of margin.
+    const std::tuple<const char*, std::function<void()>, ClipRect> changes[] = {
+        {"text", [&] { clock->setText("10:54:03"); }, {49, 109, 202, 52}},
+        {"hidden", [&] { badge->node()->setActive(false); }, {300, 430, 50, 30}},
+        {"shown", [&] { badge->node()->setActive(true); }, {300, 430, 50, 30}},
+    };
+    for (const auto& [name, change, bound] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        const Picture partial = draw();
+        const ClipRect area = renderer->lastFrame().redrawnArea;
+        EXPECT_FALSE(area.empty());
+        EXPECT_GE(area.x, bound.x);
+        EXPECT_LE(area.right(), bound.right());
+        EXPECT_GE(area.y, bound.y);
+        EXPECT_LE(area.bottom(), bound.bottom());
+        renderer->invalidate();
+        const Picture whole = draw();
+        EXPECT_EQ(renderer->lastFrame().redrawnArea, (ClipRect{0, 0, 540, 960}));
+        ASSERT_EQ(partial.byteSize(), whole.byteSize());
+        EXPECT_EQ(std::memcmp(partial.data(), whole.data(), whole.byteSize()), 0)
+            << "the same picture as a whole frame";
+    }
 }
 
 // Glyphs added to an atlas page already uploaded are uploaded alone; the
