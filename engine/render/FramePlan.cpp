@@ -176,13 +176,14 @@ std::optional<FramePlan> FramePlanner::planInPlace(const DrawList& previous, siz
 // kept quads are one run, in the same order in both frames; everything else
 // that differs, and whatever lies over or under the moved pixels without
 // moving with them, is drawn again.
+bool FramePlanner::same(const Quad& a, const Quad& b) {
+    return a.texture == b.texture && a.clip == b.clip &&
+           std::memcmp(a.vertices, b.vertices, 4 * sizeof(DrawVertex)) == 0;
+}
+
 FramePlanner::SharedEnds FramePlanner::sharedEnds() const {
     const size_t oldCount = m_old.size();
     const size_t newCount = m_new.size();
-    const auto same = [](const Quad& a, const Quad& b) {
-        return a.texture == b.texture && a.clip == b.clip &&
-               std::memcmp(a.vertices, b.vertices, 4 * sizeof(DrawVertex)) == 0;
-    };
     SharedEnds ends;
     while (ends.prefix < oldCount && ends.prefix < newCount && same(m_old[ends.prefix], m_new[ends.prefix]))
         ++ends.prefix;
@@ -307,6 +308,16 @@ std::optional<FramePlan> FramePlanner::planMove(int width, int height) {
     const ClipRect& clip = m_new[bestNew].clip;
     m_oldKept.assign(oldCount, 0);
     m_newKept.assign(newCount, 0);
+    // Before the view's quads, those that both frames draw the same, in the
+    // same place in the order, stay where they are (a bar over the view, the
+    // window under it), though others among them changed (an icon's frame).
+    size_t head = prefix;
+    while (head < bestOld && head < bestNew && !(m_old[head].clip == clip) && !(m_new[head].clip == clip))
+        ++head;
+    const auto stayed = [&](size_t q) { return q < prefix || (q < head && same(m_old[q], m_new[q])); };
+    for (size_t q = prefix; q < head; ++q)
+        if (stayed(q))
+            m_oldKept[q] = m_newKept[q] = 1;
     const auto sameShape = [&](const Quad& before, const Quad& after) {
         if (before.texture != after.texture || !(before.clip == after.clip))
             return false;
@@ -357,8 +368,8 @@ std::optional<FramePlan> FramePlanner::planMove(int width, int height) {
                box.bottom >= static_cast<float>(region.bottom());
     };
     size_t hiddenUnder = 0;
-    for (size_t q = prefix; q-- > 0;)
-        if (plainOverAll(m_new[q]) && m_new[q].vertices[0].a == 255) {
+    for (size_t q = head; q-- > 0;)
+        if (stayed(q) && plainOverAll(m_new[q]) && m_new[q].vertices[0].a == 255) {
             hiddenUnder = q;
             break;
         }
@@ -369,8 +380,9 @@ std::optional<FramePlan> FramePlanner::planMove(int width, int height) {
         plan.redraw.push_back(drawn);
         plan.redraw.push_back(shifted(drawn.intersection(source), dy));
     };
-    for (size_t q = hiddenUnder; q < prefix; ++q)
-        stays(m_new[q], true);
+    for (size_t q = hiddenUnder; q < head; ++q)
+        if (stayed(q))
+            stays(m_new[q], true);
     for (size_t q = newEnd; q < newCount; ++q)
         stays(m_new[q], false);
     return plan;

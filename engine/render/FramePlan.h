@@ -50,6 +50,7 @@ private:
         ClipRect clip;
     };
 
+    static bool same(const Quad& a, const Quad& b);
     static void flatten(const DrawList& list, size_t batchCount, std::vector<Quad>& out);
     std::optional<FramePlan> planInPlace(const DrawList& previous, size_t previousBatches,
                                          const DrawList& current, size_t currentBatches) const;

@@ -529,6 +529,8 @@ TEST_P(ScrolledFrameTest, AScrolledFrameEqualsAWholeFrame) {
     auto texture = std::make_shared<Texture>(3, 3, checks);
     // A window below, hidden by the page's opaque background.
     box("below", nullptr, 0, 300, 1080, 1500)->addComponent<RawImage>()->setTexture(texture);
+    Node* icon = box("icon", nullptr, 500, 1000, 40, 40);
+    icon->addComponent<Image>()->setColor({1, 0, 0});
     box("page", nullptr, 0, 0, 1080, 1920)->addComponent<Image>()->setColor({0.95f, 0.93f, 0.88f, 1});
     box("watermark", nullptr, 100, 900, 250, 500)->addComponent<RawImage>()->setTexture(texture);
     Node* viewport = box("viewport", nullptr, 60, 200, 960, 1400);
@@ -553,12 +555,16 @@ TEST_P(ScrolledFrameTest, AScrolledFrameEqualsAWholeFrame) {
     ASSERT_TRUE(renderer->render(engine));
     int moves = 0;
     // Whole pixels up and down, past rows that leave and come into view, and
-    // half pixels, where edges round apart. The last row comes into view with
-    // glyphs not drawn before, which the atlas adds.
+    // half pixels, where edges round apart. An icon of the window below
+    // changes with one step; the last row comes into view with glyphs not
+    // drawn before, which the atlas adds.
+    const float withIconChange = -60.0f;
     const float withNewGlyphs = 130.0f;
-    for (float step : {20.0f, 20.0f, -60.0f, 3.0f, 240.0f, -2.0f, withNewGlyphs, -400.0f}) {
+    for (float step : {20.0f, 20.0f, withIconChange, 3.0f, 240.0f, -2.0f, withNewGlyphs, -400.0f}) {
         SCOPED_TRACE(step);
         scroll->setAnchoredPosition(scroll->anchoredPosition() + Vec2{0, step});
+        if (step == withIconChange)
+            icon->getComponent<Image>()->setColor({0, 0, 1});
         const size_t glyphs = GlyphAtlas::instance().glyphCount();
         if (step == withNewGlyphs) {
             // A size of its own for each backend, as they share the atlas.
@@ -569,6 +575,9 @@ TEST_P(ScrolledFrameTest, AScrolledFrameEqualsAWholeFrame) {
         if (step == withNewGlyphs) {
             EXPECT_GT(GlyphAtlas::instance().glyphCount(), glyphs);
             EXPECT_NE(renderer->lastFrame().movedBy, 0) << "the pixels drawn from the atlas before stand";
+        }
+        if (step == withIconChange) {
+            EXPECT_NE(renderer->lastFrame().movedBy, 0) << "the page still hides the window under the view";
         }
         renderer->present();
         const SdlRenderer::FrameStats stats = renderer->lastFrame();
