@@ -36,11 +36,6 @@ Box boxOf(const DrawVertex* v) {
     return box;
 }
 
-bool contains(const ClipRect& outer, const ClipRect& inner) {
-    return inner.x >= outer.x && inner.y >= outer.y && inner.right() <= outer.right() &&
-           inner.bottom() <= outer.bottom();
-}
-
 bool overlapOrTouch(const ClipRect& a, const ClipRect& b) {
     return a.x <= b.right() && b.x <= a.right() && a.y <= b.bottom() && b.y <= a.bottom();
 }
@@ -100,6 +95,14 @@ bool resampled(const DrawVertex* v, const Texture* texture) {
 }
 
 } // namespace
+
+ClipRect opaqueCoverOf(const DrawVertex* v, const Texture* texture, const ClipRect& clip) {
+    if (texture || !uniformColour(v) || v[0].a != 255 || v[0].y != v[1].y || v[1].x != v[2].x ||
+        v[2].y != v[3].y || v[3].x != v[0].x || !integral(v[0].x) || !integral(v[0].y) || !integral(v[2].x) ||
+        !integral(v[2].y))
+        return {};
+    return pixelsOf(v, clip);
+}
 
 void FramePlanner::flatten(const DrawList& list, size_t batchCount, std::vector<Quad>& out) {
     out.clear();
@@ -228,7 +231,7 @@ std::optional<FramePlan> FramePlanner::planMove(int width, int height) {
         }
         if (resampled(before.vertices, before.texture)) {
             const ClipRect drawn = pixelsOf(before.vertices, {-(1 << 28), -(1 << 28), 1 << 29, 1 << 29});
-            if (!contains(clip, drawn) || !contains(clip, shifted(drawn, static_cast<int>(dy))))
+            if (!clip.contains(drawn) || !clip.contains(shifted(drawn, static_cast<int>(dy))))
                 return false;
         }
         return true;
@@ -297,7 +300,7 @@ std::optional<FramePlan> FramePlanner::planMove(int width, int height) {
     // unless moved pixels cover that.
     const auto left = [&](const Quad& quad) {
         const ClipRect drawn = pixelsOf(quad.vertices, quad.clip);
-        if (!contains(plan.moved, drawn))
+        if (!plan.moved.contains(drawn))
             plan.redraw.push_back(drawn);
         plan.redraw.push_back(shifted(drawn.intersection(source), dy));
     };
@@ -360,7 +363,7 @@ std::optional<FramePlan> FramePlanner::planMove(int width, int height) {
     // a plain colour under all of them, which looks the same moved, and what
     // lies under an opaque one (a window's background hides the one below).
     const auto plainOverAll = [&](const Quad& quad) {
-        if (quad.texture || !uniformColour(quad.vertices) || !contains(quad.clip, region))
+        if (quad.texture || !uniformColour(quad.vertices) || !quad.clip.contains(region))
             return false;
         const Box box = boxOf(quad.vertices);
         return box.left <= static_cast<float>(region.x) && box.top <= static_cast<float>(region.y) &&
@@ -428,14 +431,12 @@ std::optional<FramePlan> FramePlanner::finish(FramePlan plan, int width, int hei
     // before them, however it was sampled.
     m_covers.clear();
     for (size_t q = 0; q < m_new.size(); ++q)
-        if (const DrawVertex* v = m_new[q].vertices;
-            !m_new[q].texture && uniformColour(v) && v[0].a == 255 && v[0].y == v[1].y && v[1].x == v[2].x &&
-            v[2].y == v[3].y && v[3].x == v[0].x && integral(v[0].x) && integral(v[0].y) &&
-            integral(v[2].x) && integral(v[2].y))
-            m_covers.push_back({q, pixelsOf(v, m_new[q].clip)});
+        if (const ClipRect cover = opaqueCoverOf(m_new[q].vertices, m_new[q].texture, m_new[q].clip);
+            !cover.empty())
+            m_covers.push_back({q, cover});
     const auto hidden = [&](size_t q, const ClipRect& part) {
         for (const Cover& cover : m_covers)
-            if (cover.index > q && contains(cover.rect, part))
+            if (cover.index > q && cover.rect.contains(part))
                 return true;
         return false;
     };
@@ -448,7 +449,7 @@ std::optional<FramePlan> FramePlanner::finish(FramePlan plan, int width, int hei
                     continue;
                 const ClipRect drawn = pixelsOf(quad.vertices, quad.clip).intersection(picture);
                 const ClipRect part = drawn.intersection(rect);
-                if (!part.empty() && !contains(rect, drawn) && !hidden(q, part)) {
+                if (!part.empty() && !rect.contains(drawn) && !hidden(q, part)) {
                     rect = rect.bounding(drawn);
                     grown = true;
                 }

@@ -22,6 +22,11 @@ struct FramePlan {
     std::vector<ClipRect> redraw;
 };
 
+// The pixels that an opaque plain rectangle (an untextured quad of one
+// opaque colour with corners on whole pixels) paints over whatever was drawn
+// before it, inside its clip; empty for any other quad.
+ClipRect opaqueCoverOf(const DrawVertex* quad, const Texture* texture, const ClipRect& clip);
+
 // Works out the plan by comparing the new frame's draw list with the one the
 // kept picture was drawn from. The kinds of quads whose pixels a renderer
 // draws the same wherever they lie and however they are cut are the only ones

@@ -357,6 +357,7 @@ bool SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
     if ((m_leftOutUnstarted || PictureCache::hasQueued()) && Engine::hasInstance())
         Engine::instance().requestNextFrame();
     GlyphAtlas::instance().flush();
+    findCovers();
 
     const std::optional<FramePlan> plan = planFrame();
     SDL_SetRenderDrawColor(m_renderer, static_cast<Uint8>(m_clearColor.r * 255),
@@ -558,6 +559,19 @@ void SdlRenderer::drawBatches(size_t first, size_t last, const ClipRect& area) {
         m_indices.insert(m_indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
     }
 
+    // What lies under an opaque plain rectangle holding all of the area does
+    // not show (a window under the one in front); its textures stay uploaded.
+    uint32_t hiddenVertices = 0;
+    for (auto cover = m_covers.rbegin(); cover != m_covers.rend(); ++cover)
+        if (cover->batch >= first && cover->batch < last && cover->pixels.contains(area)) {
+            for (size_t i = first; i < cover->batch; ++i)
+                if (batches[i].texture)
+                    textureFor(*batches[i].texture);
+            first = cover->batch;
+            hiddenVertices = cover->vertex;
+            break;
+        }
+
     const ClipRect whole{0, 0, m_width, m_height};
     const bool part = !(area == whole);
     const DrawVertex* drawVertices = m_list.vertices().data();
@@ -567,14 +581,16 @@ void SdlRenderer::drawBatches(size_t first, size_t last, const ClipRect& area) {
         const ClipRect clipped = batch.clip.intersection(area);
         if (clipped.empty())
             continue;
+        const uint32_t firstVertex = batch.firstVertex + (i == first ? hiddenVertices : 0);
+        const uint32_t vertexCount = batch.firstVertex + batch.vertexCount - firstVertex;
         // Drawing part of the picture, only the quads that reach into it are
         // handed over: the renderer would otherwise prepare every quad.
         const int* indices = m_indices.data();
-        int indexCount = static_cast<int>(batch.vertexCount / 4 * 6);
+        int indexCount = static_cast<int>(vertexCount / 4 * 6);
         if (part) {
             m_partIndices.clear();
-            for (uint32_t v = 0; v + 4 <= batch.vertexCount; v += 4) {
-                const DrawVertex* quad = drawVertices + batch.firstVertex + v;
+            for (uint32_t v = 0; v + 4 <= vertexCount; v += 4) {
+                const DrawVertex* quad = drawVertices + firstVertex + v;
                 float left = quad[0].x, top = quad[0].y, right = quad[0].x, bottom = quad[0].y;
                 for (int corner = 1; corner < 4; ++corner) {
                     left = std::min(left, quad[corner].x);
@@ -603,8 +619,23 @@ void SdlRenderer::drawBatches(size_t first, size_t last, const ClipRect& area) {
             const SDL_Rect clip{clipped.x, clipped.y, clipped.width, clipped.height};
             SDL_RenderSetClipRect(m_renderer, &clip);
         }
-        SDL_RenderGeometry(m_renderer, texture, vertices + batch.firstVertex,
-                           static_cast<int>(batch.vertexCount), indices, indexCount);
+        SDL_RenderGeometry(m_renderer, texture, vertices + firstVertex, static_cast<int>(vertexCount),
+                           indices, indexCount);
+    }
+}
+
+void SdlRenderer::findCovers() {
+    m_covers.clear();
+    const auto& batches = m_list.batches();
+    const DrawVertex* vertices = m_list.vertices().data();
+    for (size_t i = 0; i < batches.size(); ++i) {
+        const DrawBatch& batch = batches[i];
+        if (batch.texture)
+            continue;
+        for (uint32_t v = 0; v + 4 <= batch.vertexCount; v += 4)
+            if (const ClipRect pixels = opaqueCoverOf(vertices + batch.firstVertex + v, nullptr, batch.clip);
+                !pixels.empty())
+                m_covers.push_back({i, v, pixels});
     }
 }
 

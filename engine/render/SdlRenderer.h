@@ -137,6 +137,7 @@ private:
     SDL_Texture* moveTarget();
     // Draws batches [first, last) of the list, inside `area`.
     void drawBatches(size_t first, size_t last, const ClipRect& area);
+    void findCovers();
     SDL_Texture* textureFor(const Texture& texture);
     // Whether the pixels drawn from this texture into the kept picture are still its pixels.
     bool keptInPicture(const Texture& texture) const;
@@ -175,6 +176,14 @@ private:
     bool m_previousValid = false;
     DrawListBuilder m_builder;
     FramePlanner m_planner;
+    // The list's opaque plain rectangles, in order: what is drawn before one
+    // inside its pixels does not show.
+    struct Cover {
+        size_t batch;
+        uint32_t vertex;
+        ClipRect pixels;
+    };
+    std::vector<Cover> m_covers;
     std::vector<int> m_indices;
     std::vector<int> m_partIndices;
     std::unordered_map<uint64_t, CachedTexture> m_textures;

@@ -33,6 +33,9 @@ struct ClipRect {
     ClipRect intersection(const ClipRect& other) const;
     // The least rectangle holding both; an empty one adds nothing.
     ClipRect bounding(const ClipRect& other) const;
+    bool contains(const ClipRect& inner) const {
+        return inner.x >= x && inner.y >= y && inner.right() <= right() && inner.bottom() <= bottom();
+    }
     // Whether any part of the box from (left, top) to (right, bottom) lies inside.
     bool overlaps(float left, float top, float right, float bottom) const {
         return left < static_cast<float>(x + width) && right > static_cast<float>(x) &&

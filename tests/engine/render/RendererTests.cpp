@@ -528,7 +528,8 @@ TEST_P(ScrolledFrameTest, AScrolledFrameEqualsAWholeFrame) {
         checks.insert(checks.end(), {uint8_t(i * 28), uint8_t(255 - i * 20), uint8_t(i % 2 * 200), 255});
     auto texture = std::make_shared<Texture>(3, 3, checks);
     // A window below, hidden by the page's opaque background.
-    box("below", nullptr, 0, 300, 1080, 1500)->addComponent<RawImage>()->setTexture(texture);
+    auto belowTexture = std::make_shared<Texture>(3, 3, checks);
+    box("below", nullptr, 0, 300, 1080, 1500)->addComponent<RawImage>()->setTexture(belowTexture);
     Node* icon = box("icon", nullptr, 500, 1000, 40, 40);
     icon->addComponent<Image>()->setColor({1, 0, 0});
     box("page", nullptr, 0, 0, 1080, 1920)->addComponent<Image>()->setColor({0.95f, 0.93f, 0.88f, 1});
@@ -556,15 +557,19 @@ TEST_P(ScrolledFrameTest, AScrolledFrameEqualsAWholeFrame) {
     int moves = 0;
     // Whole pixels up and down, past rows that leave and come into view, and
     // half pixels, where edges round apart. An icon of the window below
-    // changes with one step; the last row comes into view with glyphs not
-    // drawn before, which the atlas adds.
+    // changes with one step, its picture with another; the last row comes
+    // into view with glyphs not drawn before, which the atlas adds.
     const float withIconChange = -60.0f;
+    const float withHiddenPictureChange = 240.0f;
     const float withNewGlyphs = 130.0f;
-    for (float step : {20.0f, 20.0f, withIconChange, 3.0f, 240.0f, -2.0f, withNewGlyphs, -400.0f}) {
+    for (float step :
+         {20.0f, 20.0f, withIconChange, 3.0f, withHiddenPictureChange, -2.0f, withNewGlyphs, -400.0f}) {
         SCOPED_TRACE(step);
         scroll->setAnchoredPosition(scroll->anchoredPosition() + Vec2{0, step});
         if (step == withIconChange)
             icon->getComponent<Image>()->setColor({0, 0, 1});
+        if (step == withHiddenPictureChange)
+            belowTexture->setPixels(std::vector<uint8_t>(checks.rbegin(), checks.rend()));
         const size_t glyphs = GlyphAtlas::instance().glyphCount();
         if (step == withNewGlyphs) {
             // A size of its own for each backend, as they share the atlas.
