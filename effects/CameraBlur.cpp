@@ -32,7 +32,7 @@ bool CameraBlur::reproducible() const {
     return m_drawnWith == settings();
 }
 
-void CameraBlur::OnRenderImage(const Picture& source, Picture& destination) {
+int32_t CameraBlur::prepare() {
     m_drawnWith = settings();
     Material& shaderMaterial = material();
     const auto frameTime = static_cast<float>(Time::deltaTime());
@@ -49,9 +49,31 @@ void CameraBlur::OnRenderImage(const Picture& source, Picture& destination) {
     shaderMaterial.setFloat("_Factor", Factor);
     shaderMaterial.setVector("_ScreenResolution", {static_cast<float>(Screen::width() / filter),
                                                    static_cast<float>(Screen::height() / filter), 0, 0});
+    return filter;
+}
 
+void CameraBlur::OnRenderImage(const Picture& source, Picture& destination) {
+    const int32_t filter = prepare();
     Picture* reduced = TemporaryPictures::get(source.width() / filter, source.height() / filter);
-    Graphics::blit(source, *reduced, &shaderMaterial);
+    Graphics::blit(source, *reduced, &material());
     Graphics::blit(*reduced, destination);
     TemporaryPictures::release(reduced);
+}
+
+// The smaller picture holds only the part just drawn again, which is all
+// that the copy up to the destination's size reads.
+bool CameraBlur::OnRenderImagePart(const Picture& source, Picture& destination,
+                                   std::vector<ClipRect>& areas) {
+    if (const auto& shader = material().shader(); shader && shader->draw && !shader->drawPart)
+        return false;
+    const int32_t filter = prepare();
+    Picture* reduced = TemporaryPictures::get(source.width() / filter, source.height() / filter);
+    for (ClipRect& area : areas) {
+        const ClipRect reducedArea =
+            Graphics::blitPart(source, *reduced, area, &material()).value_or(ClipRect{});
+        area = Graphics::blitPart(*reduced, destination, reducedArea).value_or(ClipRect{});
+    }
+    TemporaryPictures::release(reduced);
+    std::erase_if(areas, [](const ClipRect& area) { return area.empty(); });
+    return true;
 }

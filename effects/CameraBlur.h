@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // Blurs the camera's picture: the shader pass runs at 1/FastFilter of the
 // resolution in each direction and the result is scaled up in a plain copy.
@@ -25,6 +26,10 @@ public:
     int32_t divisor() const;
 
     void OnRenderImage(const Picture& source, Picture& destination) override;
+    // A change of the source reaches the blur's radius (and the rounding of
+    // the smaller pictures) around it.
+    bool OnRenderImagePart(const Picture& source, Picture& destination,
+                           std::vector<ClipRect>& areas) override;
     // The blur follows from the picture, the radius, the divisor, the
     // darkening and the shader; TimeX only counts frames.
     bool reproducible() const override;
@@ -40,6 +45,8 @@ private:
         bool operator==(const Settings&) const = default;
     };
     Settings settings() const;
+    // Sets the shader's parameters; gives the divisor.
+    int32_t prepare();
 
     std::shared_ptr<Material> m_material;
     std::optional<Settings> m_drawnWith;

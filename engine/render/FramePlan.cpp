@@ -20,6 +20,9 @@ constexpr size_t kSearchDepth = 8192;
 constexpr size_t kLookAhead = 256;
 // Rectangles drawn again one by one; more are drawn as one.
 constexpr size_t kMostRedrawn = 8;
+// Places where quads changed in place that are kept apart before those are
+// merged; past this many they are taken as one.
+constexpr size_t kMostApart = 64;
 
 struct Box {
     float left, top, right, bottom;
@@ -104,11 +107,11 @@ ClipRect opaqueCoverOf(const DrawVertex* v, const Texture* texture, const ClipRe
     return pixelsOf(v, clip);
 }
 
-void FramePlanner::flatten(const DrawList& list, size_t batchCount, std::vector<Quad>& out) {
+void FramePlanner::flatten(const DrawList& list, size_t first, size_t last, std::vector<Quad>& out) {
     out.clear();
     out.reserve(list.quadCount());
     const DrawVertex* vertices = list.vertices().data();
-    for (size_t i = 0; i < batchCount; ++i) {
+    for (size_t i = first; i < last; ++i) {
         const DrawBatch& batch = list.batches()[i];
         for (uint32_t v = 0; v + 4 <= batch.vertexCount; v += 4)
             out.push_back({vertices + batch.firstVertex + v, batch.texture, batch.clip});
@@ -122,10 +125,10 @@ std::optional<FramePlan> FramePlanner::plan(const DrawList& previous, const Draw
     for (const DrawBatch& batch : current.batches())
         if (batch.texture && !uploaded(*batch.texture))
             return std::nullopt;
-    flatten(previous, previous.batches().size(), m_old);
-    flatten(current, current.batches().size(), m_new);
+    flatten(previous, 0, previous.batches().size(), m_old);
+    flatten(current, 0, current.batches().size(), m_new);
     if (std::optional<FramePlan> inPlace =
-            planInPlace(previous, previous.batches().size(), current, current.batches().size()))
+            planInPlace(previous, 0, previous.batches().size(), current, 0, current.batches().size()))
         if (std::optional<FramePlan> finished =
                 finish(std::move(*inPlace), current.width(), current.height()))
             return finished;
@@ -146,31 +149,68 @@ std::optional<FramePlan> FramePlanner::planFirstBatches(const DrawList& previous
     for (size_t i = 0; i < currentBatches; ++i)
         if (const Texture* texture = current.batches()[i].texture; texture && !uploaded(*texture))
             return std::nullopt;
-    flatten(previous, previousBatches, m_old);
-    flatten(current, currentBatches, m_new);
-    std::optional<FramePlan> inPlace = planInPlace(previous, previousBatches, current, currentBatches);
+    flatten(previous, 0, previousBatches, m_old);
+    flatten(current, 0, currentBatches, m_new);
+    std::optional<FramePlan> inPlace = planInPlace(previous, 0, previousBatches, current, 0, currentBatches);
     return inPlace ? finish(std::move(*inPlace), current.width(), current.height()) : std::nullopt;
 }
 
-std::optional<FramePlan> FramePlanner::planInPlace(const DrawList& previous, size_t previousBatches,
-                                                   const DrawList& current, size_t currentBatches) const {
-    const auto& batches = current.batches();
-    const auto& before = previous.batches();
-    if (currentBatches != previousBatches)
+std::optional<FramePlan> FramePlanner::planLastBatches(const DrawList& previous, size_t previousFirst,
+                                                       const DrawList& current, size_t currentFirst,
+                                                       const std::vector<ClipRect>& alsoRedrawn,
+                                                       const TextureCheck& uploaded) {
+    const size_t previousEnd = previous.batches().size();
+    const size_t currentEnd = current.batches().size();
+    if (previous.width() != current.width() || previous.height() != current.height() ||
+        previousFirst > previousEnd || currentFirst > currentEnd)
         return std::nullopt;
-    for (size_t i = 0; i < currentBatches; ++i)
-        if (batches[i].texture != before[i].texture || !(batches[i].clip == before[i].clip) ||
-            batches[i].vertexCount != before[i].vertexCount ||
-            batches[i].firstVertex != before[i].firstVertex)
+    for (size_t i = currentFirst; i < currentEnd; ++i)
+        if (const Texture* texture = current.batches()[i].texture; texture && !uploaded(*texture))
             return std::nullopt;
-    ClipRect changed;
-    for (size_t q = 0; q < m_new.size(); ++q)
-        if (std::memcmp(m_new[q].vertices, m_old[q].vertices, 4 * sizeof(DrawVertex)) != 0)
-            changed = changed.bounding(pixelsOf(m_old[q].vertices, m_old[q].clip))
-                          .bounding(pixelsOf(m_new[q].vertices, m_new[q].clip));
+    flatten(previous, previousFirst, previousEnd, m_old);
+    flatten(current, currentFirst, currentEnd, m_new);
+    std::optional<FramePlan> inPlace =
+        planInPlace(previous, previousFirst, previousEnd, current, currentFirst, currentEnd);
+    if (!inPlace)
+        return std::nullopt;
+    inPlace->redraw.insert(inPlace->redraw.end(), alsoRedrawn.begin(), alsoRedrawn.end());
+    return finish(std::move(*inPlace), current.width(), current.height());
+}
+
+std::optional<FramePlan> FramePlanner::planInPlace(const DrawList& previous, size_t previousFirst,
+                                                   size_t previousLast, const DrawList& current,
+                                                   size_t currentFirst, size_t currentLast) const {
+    if (currentLast - currentFirst != previousLast - previousFirst)
+        return std::nullopt;
+    for (size_t i = 0; i < currentLast - currentFirst; ++i) {
+        const DrawBatch& now = current.batches()[currentFirst + i];
+        const DrawBatch& before = previous.batches()[previousFirst + i];
+        if (now.texture != before.texture || !(now.clip == before.clip) ||
+            now.vertexCount != before.vertexCount || now.firstVertex != before.firstVertex)
+            return std::nullopt;
+    }
+    // Changes in separate places (a countdown and a corner) stay apart; the
+    // quads of one (a text's glyphs) come in a row and join up as they come.
     FramePlan plan;
-    if (!changed.empty())
-        plan.redraw.push_back(changed);
+    std::vector<ClipRect>& rects = plan.redraw;
+    for (size_t q = 0; q < m_new.size(); ++q) {
+        if (std::memcmp(m_new[q].vertices, m_old[q].vertices, 4 * sizeof(DrawVertex)) == 0)
+            continue;
+        const ClipRect changed =
+            pixelsOf(m_old[q].vertices, m_old[q].clip).bounding(pixelsOf(m_new[q].vertices, m_new[q].clip));
+        if (changed.empty())
+            continue;
+        if (!rects.empty() && overlapOrTouch(rects.back(), changed))
+            rects.back() = rects.back().bounding(changed);
+        else
+            rects.push_back(changed);
+    }
+    if (rects.size() > kMostApart) {
+        ClipRect all;
+        for (const ClipRect& rect : rects)
+            all = all.bounding(rect);
+        rects.assign(1, all);
+    }
     return plan;
 }
 

@@ -47,6 +47,13 @@ public:
     std::optional<FramePlan> planFirstBatches(const DrawList& previous, size_t previousBatches,
                                               const DrawList& current, size_t currentBatches,
                                               const TextureCheck& uploaded);
+    // The same for the batches from the given ones on (what lies over a
+    // camera effect), where `alsoRedrawn` (what the effect drew again) is
+    // drawn again too.
+    std::optional<FramePlan> planLastBatches(const DrawList& previous, size_t previousFirst,
+                                             const DrawList& current, size_t currentFirst,
+                                             const std::vector<ClipRect>& alsoRedrawn,
+                                             const TextureCheck& uploaded);
 
 private:
     struct Quad {
@@ -56,9 +63,12 @@ private:
     };
 
     static bool same(const Quad& a, const Quad& b);
-    static void flatten(const DrawList& list, size_t batchCount, std::vector<Quad>& out);
-    std::optional<FramePlan> planInPlace(const DrawList& previous, size_t previousBatches,
-                                         const DrawList& current, size_t currentBatches) const;
+    // The quads of batches [first, last).
+    static void flatten(const DrawList& list, size_t first, size_t last, std::vector<Quad>& out);
+    // Compares batches [first, last) of each list.
+    std::optional<FramePlan> planInPlace(const DrawList& previous, size_t previousFirst, size_t previousLast,
+                                         const DrawList& current, size_t currentFirst,
+                                         size_t currentLast) const;
     struct SharedEnds {
         size_t prefix = 0;
         size_t suffix = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ui/DrawList.h"
+
 #include <array>
 #include <functional>
 #include <map>
@@ -15,9 +17,16 @@ class Texture;
 // into the destination, reading its parameters from the material.
 struct Shader {
     using Draw = std::function<void(const Picture& source, Picture& destination, const Material& material)>;
+    // Draws again only the part of the destination that a change of the source
+    // within `changed` alters, and gives that part; the rest of the
+    // destination is left as the last draw of the source made it.
+    using DrawPart = std::function<ClipRect(const Picture& source, Picture& destination,
+                                            const Material& material, const ClipRect& changed)>;
 
     std::string name;
     Draw draw;
+    // Null for a shader whose every pixel may follow from all of the source.
+    DrawPart drawPart;
 };
 
 using Vector4 = std::array<float, 4>;

@@ -395,9 +395,6 @@ bool SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
     }
     const ClipRect area{0, 0, m_width, m_height};
     if (drawOverKeptEffects()) {
-        m_stats.redrawnArea = area;
-        m_stats.redrawnPixels = static_cast<int64_t>(m_width) * m_height;
-        m_changedArea = area;
         finishFrame();
         return true;
     }
@@ -418,6 +415,7 @@ bool SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
     for (size_t step : order) {
         drawBatches(drawn, cutOf(step), area);
         drawn = cutOf(step);
+        readTarget(m_effectInput, area);
         runImageEffects(m_steps[step].effects);
         m_keptCut = cutOf(step);
     }
@@ -447,38 +445,78 @@ bool SdlRenderer::keptEffectsStand() const {
                        [](const ImageEffect* effect) { return effect->reproducible(); });
 }
 
+// The changed quads under the cut are drawn over the kept source, the
+// effects run again where that reaches, and what lies over the cut is drawn
+// again there and where it changed itself.
 bool SdlRenderer::drawOverKeptEffects() {
     if (!keptEffectsStand() || !m_valid || !m_previousValid || Screen::version() != m_drawnScreenVersion ||
-        m_effectInput.width() != m_width || m_effectInput.height() != m_height)
+        m_effectInput.width() != m_width || m_effectInput.height() != m_height ||
+        m_effectOutputs.size() != m_keptEffects.size())
         return false;
     const size_t cut = m_builder.cuts()[0];
     if (cut == DrawListBuilder::npos)
         return false;
-    const std::optional<FramePlan> plan =
-        m_planner.planFirstBatches(m_previousList, m_keptCut, m_list, cut,
-                                   [this](const Texture& texture) { return keptInPicture(texture); });
-    if (!plan || !plan->moved.empty())
+    const auto uploaded = [this](const Texture& texture) { return keptInPicture(texture); };
+    const std::optional<FramePlan> under =
+        m_planner.planFirstBatches(m_previousList, m_keptCut, m_list, cut, uploaded);
+    if (!under || !under->moved.empty())
         return false;
-    if (plan->redraw.empty()) {
-        writeTarget(m_effectOutput);
-    } else {
-        writeTarget(m_effectInput);
-        for (const ClipRect& rect : plan->redraw) {
+    const ClipRect whole{0, 0, m_width, m_height};
+    m_effectAreas = under->redraw;
+    bool partly = true;
+    if (!under->redraw.empty()) {
+        for (const ClipRect& rect : under->redraw) {
+            writeTarget(m_effectInput, rect);
             const SDL_Rect area{rect.x, rect.y, rect.width, rect.height};
             SDL_RenderSetClipRect(m_renderer, &area);
             SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
             SDL_RenderFillRect(m_renderer, &area);
             SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
             drawBatches(0, cut, rect);
+            readTarget(m_effectInput, rect);
         }
-        runImageEffects(m_steps[0].effects);
+        partly = runKeptEffectsPart(m_effectAreas);
+        if (!partly)
+            runImageEffects(m_steps[0].effects);
     }
-    // Textures under the cut are in the kept pictures.
-    for (size_t i = 0; i < cut; ++i)
-        if (const Texture* texture = m_list.batches()[i].texture)
-            textureFor(*texture);
-    drawBatches(cut, m_list.batches().size(), {0, 0, m_width, m_height});
+    // Where the source was drawn the target does not show the effects' picture yet.
+    m_effectAreas.insert(m_effectAreas.end(), under->redraw.begin(), under->redraw.end());
+    const std::optional<FramePlan> over =
+        partly ? m_planner.planLastBatches(m_previousList, m_keptCut, m_list, cut, m_effectAreas, uploaded)
+               : std::nullopt;
+    const Picture& effectsPicture = m_effectOutputs.back();
+    m_stats.redrawnArea = {};
+    m_stats.redrawnPixels = 0;
+    if (over) {
+        for (const ClipRect& rect : over->redraw) {
+            writeTarget(effectsPicture, rect);
+            drawBatches(cut, m_list.batches().size(), rect);
+            m_stats.redrawnArea = m_stats.redrawnArea.bounding(rect);
+            m_stats.redrawnPixels += static_cast<int64_t>(rect.width) * rect.height;
+        }
+    } else {
+        if (partly)
+            writeTarget(effectsPicture, whole);
+        drawBatches(cut, m_list.batches().size(), whole);
+        m_stats.redrawnArea = whole;
+        m_stats.redrawnPixels = static_cast<int64_t>(m_width) * m_height;
+    }
+    // Textures of quads outside what was drawn again are in the kept pictures.
+    for (const DrawBatch& batch : m_list.batches())
+        if (batch.texture)
+            textureFor(*batch.texture);
+    m_changedArea = m_stats.redrawnArea;
     m_keptCut = cut;
+    return true;
+}
+
+bool SdlRenderer::runKeptEffectsPart(std::vector<ClipRect>& areas) {
+    const Picture* source = &m_effectInput;
+    for (size_t i = 0; i < m_keptEffects.size(); ++i) {
+        if (!m_keptEffects[i]->OnRenderImagePart(*source, m_effectOutputs[i], areas))
+            return false;
+        source = &m_effectOutputs[i];
+    }
     return true;
 }
 
@@ -692,40 +730,43 @@ void SdlRenderer::evictUnusedTextures() {
 }
 
 void SdlRenderer::runImageEffects(const std::vector<ImageEffect*>& effects) {
-    readTarget(m_effectSource);
-    const bool keep = m_steps.size() == 1 && m_steps[0].cutNode;
-    if (keep)
-        m_effectInput = m_effectSource;
-    m_effectDestination.resize(m_width, m_height);
-    for (ImageEffect* effect : effects) {
-        effect->OnRenderImage(m_effectSource, m_effectDestination);
-        std::swap(m_effectSource, m_effectDestination);
+    m_effectOutputs.resize(effects.size());
+    const Picture* source = &m_effectInput;
+    for (size_t i = 0; i < effects.size(); ++i) {
+        m_effectOutputs[i].resize(m_width, m_height);
+        effects[i]->OnRenderImage(*source, m_effectOutputs[i]);
+        source = &m_effectOutputs[i];
     }
-    writeTarget(m_effectSource);
-    m_effectsKept = keep && std::all_of(effects.begin(), effects.end(),
-                                        [](const ImageEffect* effect) { return effect->reproducible(); });
-    if (m_effectsKept) {
-        m_effectOutput = m_effectSource;
+    writeTarget(*source, {0, 0, m_width, m_height});
+    m_effectsKept = m_steps.size() == 1 && m_steps[0].cutNode &&
+                    std::all_of(effects.begin(), effects.end(),
+                                [](const ImageEffect* effect) { return effect->reproducible(); });
+    if (m_effectsKept)
         m_keptEffects = effects;
-    }
 }
 
-void SdlRenderer::readTarget(Picture& out) {
+void SdlRenderer::readTarget(Picture& out, const ClipRect& area) {
     out.resize(m_width, m_height);
+    uint8_t* pixels = out.data() + (static_cast<size_t>(area.y) * m_width + area.x) * 4;
     if (m_surface) {
         SDL_RenderFlush(m_renderer);
-        SDL_ConvertPixels(m_width, m_height, m_surface->format->format, m_surface->pixels, m_surface->pitch,
-                          SDL_PIXELFORMAT_RGBA32, out.data(), m_width * 4);
+        SDL_ConvertPixels(area.width, area.height, m_surface->format->format,
+                          static_cast<uint8_t*>(m_surface->pixels) + area.y * m_surface->pitch + area.x * 4,
+                          m_surface->pitch, SDL_PIXELFORMAT_RGBA32, pixels, m_width * 4);
         return;
     }
-    SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), m_width * 4);
+    const SDL_Rect rect{area.x, area.y, area.width, area.height};
+    SDL_RenderReadPixels(m_renderer, &rect, SDL_PIXELFORMAT_RGBA32, pixels, m_width * 4);
 }
 
-void SdlRenderer::writeTarget(const Picture& picture) {
+void SdlRenderer::writeTarget(const Picture& picture, const ClipRect& area) {
+    const uint8_t* pixels = picture.data() + (static_cast<size_t>(area.y) * m_width + area.x) * 4;
     if (m_surface) {
         SDL_RenderFlush(m_renderer);
-        SDL_ConvertPixels(m_width, m_height, SDL_PIXELFORMAT_RGBA32, picture.data(), m_width * 4,
-                          m_surface->format->format, m_surface->pixels, m_surface->pitch);
+        SDL_ConvertPixels(area.width, area.height, SDL_PIXELFORMAT_RGBA32, pixels, m_width * 4,
+                          m_surface->format->format,
+                          static_cast<uint8_t*>(m_surface->pixels) + area.y * m_surface->pitch + area.x * 4,
+                          m_surface->pitch);
         return;
     }
     if (!m_effectUpload) {
@@ -737,9 +778,10 @@ void SdlRenderer::writeTarget(const Picture& picture) {
         }
         SDL_SetTextureBlendMode(m_effectUpload, SDL_BLENDMODE_NONE);
     }
-    SDL_UpdateTexture(m_effectUpload, nullptr, picture.data(), m_width * 4);
+    const SDL_Rect rect{area.x, area.y, area.width, area.height};
+    SDL_UpdateTexture(m_effectUpload, &rect, pixels, m_width * 4);
     SDL_RenderSetClipRect(m_renderer, nullptr);
-    SDL_RenderCopy(m_renderer, m_effectUpload, nullptr, nullptr);
+    SDL_RenderCopy(m_renderer, m_effectUpload, &rect, &rect);
 }
 
 void SdlRenderer::present() {
@@ -791,6 +833,6 @@ DeviceResult<Picture> SdlRenderer::readPixels() {
     if (!m_valid)
         return DeviceError{"no picture has been drawn yet"};
     Picture picture;
-    readTarget(picture);
+    readTarget(picture, {0, 0, m_width, m_height});
     return picture;
 }

@@ -130,6 +130,9 @@ private:
     void finishFrame();
     bool keptEffectsStand() const;
     bool drawOverKeptEffects();
+    // Runs the kept effects again only where `areas` of their source changed;
+    // gives in `areas` what changed in their picture. False when one cannot.
+    bool runKeptEffectsPart(std::vector<ClipRect>& areas);
     // How to draw the frame over the kept picture; none when all of it must be drawn.
     std::optional<FramePlan> planFrame();
     void moveRows(const ClipRect& moved, int dy);
@@ -142,9 +145,11 @@ private:
     // Whether the pixels drawn from this texture into the kept picture are still its pixels.
     bool keptInPicture(const Texture& texture) const;
     void evictUnusedTextures();
+    // Runs the effects over m_effectInput and draws their picture.
     void runImageEffects(const std::vector<ImageEffect*>& effects);
-    void readTarget(Picture& out);
-    void writeTarget(const Picture& picture);
+    // The target's pixels within `area` to and from a picture of its size.
+    void readTarget(Picture& out, const ClipRect& area);
+    void writeTarget(const Picture& picture, const ClipRect& area);
     void showTarget();
 
     Mode m_mode;
@@ -216,15 +221,15 @@ private:
     ClipRect m_presentedArea;
 
     std::vector<EffectStep> m_steps;
-    Picture m_effectSource;
-    Picture m_effectDestination;
-    // The last run of one camera's effects that cut the draw order: its source
-    // and its result, and the batch count at the cut.
+    // The picture the last effects ran over, and what each of them drew.
+    Picture m_effectInput;
+    std::vector<Picture> m_effectOutputs;
+    // Whether those were one camera's effects that cut the draw order and may
+    // be kept, and the batch count at the cut.
     bool m_effectsKept = false;
     std::vector<ImageEffect*> m_keptEffects;
-    Picture m_effectInput;
-    Picture m_effectOutput;
     size_t m_keptCut = 0;
+    std::vector<ClipRect> m_effectAreas;
     FrameStats m_stats;
     // Seconds each frame may spend decoding pictures; below 0: no limit.
     double m_pictureBudget;

@@ -11,8 +11,8 @@ std::map<std::string, std::shared_ptr<const Shader>, std::less<>>& registry() {
 }
 } // namespace
 
-bool Shaders::add(std::string name, Shader::Draw draw) {
-    auto shader = std::make_shared<Shader>(Shader{name, std::move(draw)});
+bool Shaders::add(std::string name, Shader::Draw draw, Shader::DrawPart drawPart) {
+    auto shader = std::make_shared<Shader>(Shader{name, std::move(draw), std::move(drawPart)});
     return registry().emplace(std::move(name), std::move(shader)).second;
 }
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <new>
 #include <random>
+#include <vector>
 
 namespace {
 // Allocations made while `countAllocations` is set.
@@ -291,7 +292,7 @@ TEST(BoxBlurTest, MatchesADirectBoxAverage) {
     for (const int radius : {1, 3, 9}) {
         const Picture original = noise(13, 7, static_cast<uint32_t>(radius));
         Picture blurred = original;
-        boxBlur(blurred, radius);
+        boxBlur(original, blurred, radius, 1, {0, 0, 13, 7});
         for (int y = 0; y < 7; ++y)
             for (int x = 0; x < 13; ++x)
                 for (int c = 0; c < 4; ++c) {
@@ -311,6 +312,106 @@ TEST(BoxBlurTest, MatchesADirectBoxAverage) {
                     ASSERT_NEAR(value, sum / (2 * radius + 1), 1.01) << x << "," << y << " radius " << radius;
                 }
     }
+}
+
+// A blur worked out within an area gives there what blurring the whole picture
+// gives, and leaves the rest of the destination as it was: areas inside, on
+// each edge and corner, wider than the reach, and the whole picture.
+TEST(BoxBlurTest, AnAreaIsBlurredAsTheWholePictureIs) {
+    const Picture original = noise(37, 29, 11);
+    struct Case {
+        int radius;
+        int passes;
+        ClipRect area;
+    };
+    for (const Case c : {Case{2, 2, {10, 8, 5, 4}}, Case{3, 2, {0, 0, 6, 5}}, Case{3, 2, {30, 20, 7, 9}},
+                         Case{1, 3, {0, 12, 37, 3}}, Case{5, 2, {16, 0, 2, 29}}, Case{9, 1, {20, 10, 17, 19}},
+                         Case{40, 2, {3, 3, 1, 1}}, Case{4, 2, {0, 0, 37, 29}}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "radius " << c.radius << " passes " << c.passes << " area " << c.area.x << ","
+                     << c.area.y << " " << c.area.width << "x" << c.area.height);
+        Picture whole(37, 29);
+        boxBlur(original, whole, c.radius, c.passes, {0, 0, 37, 29});
+        Picture part = noise(37, 29, 12);
+        const Picture before = part;
+        boxBlur(original, part, c.radius, c.passes, c.area);
+        for (int y = 0; y < 29; ++y)
+            for (int x = 0; x < 37; ++x) {
+                const bool inside =
+                    x >= c.area.x && x < c.area.right() && y >= c.area.y && y < c.area.bottom();
+                ASSERT_EQ(part.pixel(x, y), (inside ? whole : before).pixel(x, y)) << x << "," << y;
+            }
+    }
+}
+
+// Pixels a and b of two pictures of the same size, as bytes.
+bool sameBytes(const Picture& a, const Picture& b) {
+    return a.byteSize() == b.byteSize() && std::memcmp(a.data(), b.data(), a.byteSize()) == 0;
+}
+
+// The source changed in a few places, the blur drawn again only around them
+// over what it drew before the change: byte for byte the blur of the changed
+// source, at the hall's settings and at others that round the smaller
+// pictures' sizes differently, darken, or do not blur at all.
+TEST_F(EffectTest, TheBlurDrawnAgainAroundChangesEqualsTheWholeBlur) {
+    auto* blur = effect<CameraBlur>();
+    blur->SCShader = Shaders::find("Story/Camera Blur");
+    struct Settings {
+        int width, height;
+        float radius;
+        int32_t fastFilter;
+        float factor;
+    };
+    const std::vector<std::vector<ClipRect>> changes = {
+        {{270, 120, 30, 14}},
+        {{0, 0, 25, 9}},
+        {{500, 930, 41, 33}},
+        {{0, 400, 540, 2}, {530, 0, 11, 963}},
+        {{100, 100, 3, 3}, {400, 800, 20, 20}, {260, 0, 8, 1}},
+    };
+    for (const Settings settings :
+         {Settings{540, 960, 40, 2, 0}, Settings{541, 963, 40, 2, 0.4f}, Settings{541, 963, 150, 2, 0},
+          Settings{83, 61, 5, 1, 0}, Settings{540, 960, 0, 2, 0}}) {
+        Screen::setSize(settings.width, settings.height);
+        blur->Radius = settings.radius;
+        blur->FastFilter = settings.fastFilter;
+        blur->Factor = settings.factor;
+        for (size_t k = 0; k < changes.size(); ++k) {
+            SCOPED_TRACE(testing::Message()
+                         << settings.width << "x" << settings.height << " radius " << settings.radius
+                         << " divisor " << settings.fastFilter << ", changes " << k);
+            const Picture before = noise(settings.width, settings.height, 5);
+            Picture after = before;
+            const Picture paint = noise(settings.width, settings.height, 6);
+            std::vector<ClipRect> areas;
+            for (const ClipRect& change : changes[k]) {
+                const ClipRect inside = change.intersection({0, 0, settings.width, settings.height});
+                for (int y = inside.y; y < inside.bottom(); ++y)
+                    for (int x = inside.x; x < inside.right(); ++x)
+                        after.setPixel(x, y, paint.pixel(x, y));
+                areas.push_back(inside);
+            }
+            Picture whole(settings.width, settings.height);
+            blur->OnRenderImage(after, whole);
+            Picture part(settings.width, settings.height);
+            blur->OnRenderImage(before, part);
+            ASSERT_TRUE(blur->OnRenderImagePart(after, part, areas));
+            EXPECT_TRUE(sameBytes(part, whole));
+            // What was drawn again lies near the changes: the radius, and a few
+            // pixels for the smaller pictures' rounding, around them.
+            const int reach = static_cast<int>(settings.radius) + 4 * settings.fastFilter * 2;
+            for (const ClipRect& area : areas) {
+                bool nearAChange = false;
+                for (const ClipRect& change : changes[k])
+                    nearAChange = nearAChange || (area.x >= change.x - reach && area.y >= change.y - reach &&
+                                                  area.right() <= change.right() + reach &&
+                                                  area.bottom() <= change.bottom() + reach);
+                EXPECT_TRUE(nearAChange)
+                    << area.x << "," << area.y << " " << area.width << "x" << area.height;
+            }
+        }
+    }
+    Screen::setSize(1080, 1920);
 }
 
 } // namespace

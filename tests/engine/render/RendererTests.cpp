@@ -28,6 +28,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -615,6 +616,160 @@ TEST_P(ScrolledFrameTest, AScrolledFrameEqualsAWholeFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ScrolledFrameTest,
+                         ::testing::Values(Backend::Headless, Backend::SoftwareWindow, Backend::GlWindow));
+
+// Each pixel the inverse of the source's pixel three to its left (the edge
+// repeated): a change reaches three pixels to its right, and the effect can
+// draw again just there.
+class ShiftedInvertEffect : public ImageEffect {
+public:
+    static constexpr int kShift = 3;
+    int wholeRuns = 0;
+    int partRuns = 0;
+
+    void OnRenderImage(const Picture& source, Picture& destination) override {
+        ++wholeRuns;
+        drawWithin(source, destination, {0, 0, source.width(), source.height()});
+    }
+    bool OnRenderImagePart(const Picture& source, Picture& destination,
+                           std::vector<ClipRect>& areas) override {
+        ++partRuns;
+        for (ClipRect& area : areas) {
+            area = ClipRect{area.x, area.y, area.width + kShift, area.height}.intersection(
+                {0, 0, source.width(), source.height()});
+            drawWithin(source, destination, area);
+        }
+        return true;
+    }
+    bool reproducible() const override { return true; }
+
+private:
+    static void drawWithin(const Picture& source, Picture& destination, const ClipRect& area) {
+        for (int y = area.y; y < area.bottom(); ++y)
+            for (int x = area.x; x < area.right(); ++x) {
+                const Rgba p = source.pixel(std::max(x - kShift, 0), y);
+                destination.setPixel(x, y, {uint8_t(255 - p.r), uint8_t(255 - p.g), uint8_t(255 - p.b), p.a});
+            }
+    }
+};
+
+class EffectFrameTest : public ::testing::TestWithParam<Backend> {};
+
+// A sheet over a processed backdrop (a hall's countdown and corners under a
+// camera effect, a dim and a sheet with a resampled picture over it): frames
+// where something changed under the effect, over it, or both, drawn over the
+// kept pictures, equal the same frames drawn whole, byte for byte, and the
+// effect runs again only around what changed under it.
+TEST_P(EffectFrameTest, FramesOverAKeptEffectEqualWholeFrames) {
+#if defined(__SANITIZE_ADDRESS__)
+    if (GetParam() == Backend::GlWindow)
+        GTEST_SKIP() << "the GL driver's own allocations outlive it under the leak checker";
+#endif
+    Engine engine;
+    std::unique_ptr<SdlRenderer> renderer = openRenderer(GetParam());
+    if (!renderer)
+        GTEST_SKIP() << "this backend cannot be opened here";
+    renderer->setClearColor(Color::white());
+    Canvas* canvas = Canvas::create();
+    const auto box = [&](const char* name, float left, float bottom, float width, float height) {
+        RectTransform* rect = RectTransform::of(UiNode::create(name, canvas->node()));
+        rect->setAnchors({0, 0}, {0, 0});
+        rect->setPivot({0, 0});
+        rect->setAnchoredPosition({left, bottom});
+        rect->setSizeDelta({width, height});
+        return rect->node();
+    };
+    const auto text = [&](const char* name, float left, float bottom, const char* content) {
+        Text* label = box(name, left, bottom, 500, 100)->addComponent<Text>();
+        label->setFontSize(60);
+        label->setColor(Color::black());
+        label->setText(content);
+        return label;
+    };
+    std::vector<uint8_t> checks;
+    for (int i = 0; i < 9; ++i)
+        checks.insert(checks.end(), {uint8_t(i * 28), uint8_t(255 - i * 20), uint8_t(i % 2 * 200), 255});
+    auto texture = std::make_shared<Texture>(3, 3, checks);
+    box("hall", 0, 0, 1080, 1920)->addComponent<Image>()->setColor({0.9f, 0.85f, 0.8f, 1});
+    Text* countdown = text("countdown", 400, 1650, "01:10:27");
+    Image* topLeft = box("topLeft", 0, 1880, 40, 40)->addComponent<Image>();
+    Image* bottomRight = box("bottomRight", 1040, 0, 40, 40)->addComponent<Image>();
+    Node* cameraNode = box("camera", 0, 0, 10, 10);
+    cameraNode->addComponent<Camera>();
+    auto* effect = cameraNode->addComponent<ShiftedInvertEffect>();
+    box("dim", 0, 0, 1080, 1920)->addComponent<Image>()->setColor({0, 0, 0, 0.45f});
+    box("sheet", 0, 0, 1080, 1000)->addComponent<Image>()->setColor({0.1f, 0.1f, 0.15f, 1});
+    box("cover", 500, 1580, 110, 230)->addComponent<RawImage>()->setTexture(texture);
+    Text* title = text("title", 100, 700, "Chapter 1");
+    title->setColor(Color::white());
+
+    ASSERT_TRUE(renderer->render(engine));
+    renderer->present();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool under;
+    };
+    const std::vector<Step> steps = {
+        {"the countdown", [&] { countdown->setText("01:10:21"); }, true},
+        {"a corner",
+         [&] {
+             topLeft->setColor({0, 0, 1});
+         },
+         true},
+        {"two places",
+         [&] {
+             bottomRight->setColor({0, 1, 0}), countdown->setText("01:10:12");
+         },
+         true},
+        {"over the effect", [&] { title->setText("Chapter 7"); }, false},
+        {"under and over",
+         [&] {
+             topLeft->setColor({1, 0, 0}), title->setText("Chapter 0");
+         },
+         true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int partRuns = effect->partRuns;
+        step.change();
+        ASSERT_TRUE(renderer->render(engine));
+        renderer->present();
+        const SdlRenderer::FrameStats stats = renderer->lastFrame();
+        EXPECT_EQ(effect->wholeRuns, 1) << "the effect is not run over the whole picture again";
+        EXPECT_EQ(effect->partRuns, partRuns + (step.under ? 1 : 0));
+        EXPECT_LT(stats.redrawnPixels * 8, 540 * 960) << "only around what changed";
+        const auto partial = renderer->readPixels();
+        ASSERT_TRUE(partial.ok());
+        if (GetParam() == Backend::SoftwareWindow) {
+            // The window's surface keeps no alpha, which text leaves a little below opaque.
+            const SDL_Surface* surface = SDL_GetWindowSurface(renderer->window());
+            Picture shown;
+            shown.resize(surface->w, surface->h);
+            SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                              surface->pitch, SDL_PIXELFORMAT_RGBA32, shown.data(), surface->w * 4);
+            int differing = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    const Rgba onWindow = shown.pixel(x, y);
+                    const Rgba drawn = partial.value().pixel(x, y);
+                    differing += onWindow.r != drawn.r || onWindow.g != drawn.g || onWindow.b != drawn.b;
+                }
+            EXPECT_EQ(differing, 0) << "the window shows the picture";
+        }
+        renderer->invalidate();
+        ASSERT_TRUE(renderer->render(engine));
+        renderer->present();
+        effect->wholeRuns = 1;
+        const auto whole = renderer->readPixels();
+        ASSERT_TRUE(whole.ok());
+        ASSERT_EQ(partial.value().byteSize(), whole.value().byteSize());
+        EXPECT_EQ(std::memcmp(partial.value().data(), whole.value().data(), whole.value().byteSize()), 0)
+            << "the same picture as a whole frame";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, EffectFrameTest,
                          ::testing::Values(Backend::Headless, Backend::SoftwareWindow, Backend::GlWindow));
 
 TEST(SdlRendererWindow, DrawsPresentsAndReadsBack) {
