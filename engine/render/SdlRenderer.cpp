@@ -166,6 +166,7 @@ DeviceStatus SdlRenderer::createBackend() {
         m_surface = SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, kFormat);
         if (!m_surface)
             return sdlError("cannot create an offscreen picture");
+        m_ownsSurface = true;
         m_renderer = SDL_CreateSoftwareRenderer(m_surface);
         if (!m_renderer)
             return sdlError("cannot create the software renderer");
@@ -196,22 +197,20 @@ DeviceStatus SdlRenderer::createBackend() {
     return {};
 }
 
-// Without a graphics card the picture is drawn offscreen by the software
-// renderer and only what changed is copied to the window's own surface, which
-// keeps its pixels between presents. SDL would otherwise put that surface
-// behind a GL texture shown whole each time.
+// Without a graphics card the software renderer draws into the window's own
+// surface, which keeps its pixels between presents, and only what changed is
+// shown. SDL would otherwise put that surface behind a GL texture shown whole
+// each time. The surface is the window's: SDL makes it anew when the window
+// is resized, and resize() draws into the new one.
 DeviceStatus SdlRenderer::createWindowSurfaceBackend() {
     m_accelerated = false;
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    SDL_Surface* shown = SDL_GetWindowSurface(m_window);
-    if (!shown)
-        return sdlError("cannot draw into the window");
-    m_width = shown->w;
-    m_height = shown->h;
-    m_surface = SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, kFormat);
+    m_surface = SDL_GetWindowSurface(m_window);
     if (!m_surface)
-        return sdlError("cannot create an offscreen picture");
-    SDL_SetSurfaceBlendMode(m_surface, SDL_BLENDMODE_NONE);
+        return sdlError("cannot draw into the window");
+    m_ownsSurface = false;
+    m_width = m_surface->w;
+    m_height = m_surface->h;
     m_renderer = SDL_CreateSoftwareRenderer(m_surface);
     if (!m_renderer)
         return sdlError("cannot create the software renderer");
@@ -232,7 +231,7 @@ void SdlRenderer::destroyBackend() {
         SDL_DestroyTexture(m_target);
     if (m_renderer)
         SDL_DestroyRenderer(m_renderer);
-    if (m_surface)
+    if (m_surface && m_ownsSurface)
         SDL_FreeSurface(m_surface);
     m_effectUpload = nullptr;
     m_target = nullptr;
@@ -284,8 +283,6 @@ bool SdlRenderer::render(const std::vector<const Canvas*>& canvases) {
     m_drawnLeftOutUnstarted = m_leftOutUnstarted;
     m_valid = true;
     m_presentArea = m_pendingPresent ? m_presentArea.bounding(m_changedArea) : m_changedArea;
-    // The window's surface can follow a lone moved frame the same way.
-    m_presentMoves = !m_pendingPresent && m_lastFrameMoved;
     m_pendingPresent = true;
     return true;
 }
@@ -333,7 +330,6 @@ void SdlRenderer::buildList(const std::vector<const Canvas*>& canvases) {
 
 bool SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
     ++m_frame;
-    m_lastFrameMoved = false;
     PictureCache::releaseFresh();
     buildList(canvases);
     // Pictures first drawn in this frame are decoded now and the list built
@@ -388,8 +384,6 @@ bool SdlRenderer::drawFrame(const std::vector<const Canvas*>& canvases) {
         m_stats.movedArea = plan->moved;
         m_stats.movedBy = plan->dy;
         m_changedArea = m_stats.redrawnArea.bounding(plan->moved);
-        m_lastPlan = *plan;
-        m_lastFrameMoved = !plan->moved.empty();
         finishFrame();
         return true;
     }
@@ -537,19 +531,26 @@ std::optional<FramePlan> SdlRenderer::planFrame() {
 }
 
 namespace {
-// Moves rows of a surface of 4 bytes a pixel by dy, so that `moved` holds
-// what lay dy rows above (dy > 0) or below it.
+// Moves rows of a surface by dy, so that `moved` holds what lay dy rows above
+// (dy > 0) or below it.
 void moveSurfaceRows(SDL_Surface& surface, const ClipRect& moved, int dy) {
+    if (SDL_MUSTLOCK(&surface) && SDL_LockSurface(&surface) != 0)
+        return;
     auto* pixels = static_cast<uint8_t*>(surface.pixels);
     const int pitch = surface.pitch;
-    const size_t bytes = static_cast<size_t>(moved.width) * 4;
-    const auto row = [&](int y) { return pixels + static_cast<ptrdiff_t>(y) * pitch + moved.x * 4; };
+    const int pixelBytes = surface.format->BytesPerPixel;
+    const size_t bytes = static_cast<size_t>(moved.width) * pixelBytes;
+    const auto row = [&](int y) {
+        return pixels + static_cast<ptrdiff_t>(y) * pitch + static_cast<ptrdiff_t>(moved.x) * pixelBytes;
+    };
     if (dy > 0)
         for (int y = moved.bottom() - 1; y >= moved.y; --y)
             std::memcpy(row(y), row(y - dy), bytes);
     else
         for (int y = moved.y; y < moved.bottom(); ++y)
             std::memcpy(row(y), row(y - dy), bytes);
+    if (SDL_MUSTLOCK(&surface))
+        SDL_UnlockSurface(&surface);
 }
 } // namespace
 
@@ -795,24 +796,9 @@ void SdlRenderer::present() {
     }
     if (m_surface) {
         SDL_RenderFlush(m_renderer);
-        SDL_Surface* shown = SDL_GetWindowSurface(m_window);
-        if (!shown || m_presentArea.empty())
+        if (m_presentArea.empty())
             return;
-        SDL_Rect area{m_presentArea.x, m_presentArea.y, m_presentArea.width, m_presentArea.height};
-        if (m_presentMoves && shown->format->BytesPerPixel == 4 && shown->w == m_width &&
-            shown->h == m_height && !SDL_MUSTLOCK(shown)) {
-            // It holds the last picture: its rows move as the picture's did,
-            // and only what was drawn again is copied.
-            moveSurfaceRows(*shown, m_lastPlan.moved, m_lastPlan.dy);
-            for (const ClipRect& rect : m_lastPlan.redraw) {
-                SDL_Rect part{rect.x, rect.y, rect.width, rect.height};
-                SDL_Rect destination = part;
-                SDL_BlitSurface(m_surface, &part, shown, &destination);
-            }
-        } else {
-            SDL_Rect destination = area;
-            SDL_BlitSurface(m_surface, &area, shown, &destination);
-        }
+        const SDL_Rect area{m_presentArea.x, m_presentArea.y, m_presentArea.width, m_presentArea.height};
         SDL_UpdateWindowSurfaceRects(m_window, &area, 1);
         return;
     }

@@ -23,8 +23,8 @@ class Texture;
 // The SDL backend. Headless, it draws with SDL's software renderer into an
 // offscreen surface. In a window it uses SDL's accelerated renderer where a
 // graphics card draws, into an offscreen target copied whole to the window;
-// otherwise the software renderer's offscreen surface, of which only what
-// changed is copied to the window. Either way the picture can be read back.
+// otherwise the software renderer, straight into the window's surface, of
+// which only what changed is shown. Either way the picture can be read back.
 //
 // Quads are drawn with SDL_RenderGeometry, one call per run of quads that
 // share a texture and clip rectangle. Textures are uploaded once and again
@@ -165,7 +165,9 @@ private:
     std::optional<Place> m_place;
     int m_width;
     int m_height;
+    // What the software renderer draws into: an offscreen picture, or the window's own surface.
     SDL_Surface* m_surface = nullptr;
+    bool m_ownsSurface = false;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_target = nullptr;
     SDL_Texture* m_effectUpload = nullptr;
@@ -213,11 +215,6 @@ private:
     // What the last frame drawn changed, and what the frames drawn since the last present changed.
     ClipRect m_changedArea;
     ClipRect m_presentArea;
-    // The plan of the last frame, when it moved pixels, and whether it is the
-    // one frame the next present shows.
-    FramePlan m_lastPlan;
-    bool m_lastFrameMoved = false;
-    bool m_presentMoves = false;
     ClipRect m_presentedArea;
 
     std::vector<EffectStep> m_steps;

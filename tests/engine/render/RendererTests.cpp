@@ -896,6 +896,43 @@ TEST(SdlRendererWindow, ShowsOnlyWhatChangedOnTheWindowSurface) {
     EXPECT_EQ(onWindow.pixel(50, 150), kGreen);
 }
 
+// Drawn in software straight into the window's surface, which SDL makes
+// anew when the window is resized: the next picture goes into the new one.
+TEST(SdlRendererWindow, DrawsIntoTheNewSurfaceOfAResizedWindow) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    Engine engine;
+    SdlRenderer::WindowSpec spec;
+    spec.width = 100;
+    spec.height = 200;
+    spec.requireDisplay = false;
+    auto opened = SdlRenderer::openWindow(spec);
+    if (!opened.ok())
+        GTEST_SKIP() << opened.error().message;
+    SdlRenderer& window = *opened.value();
+    ASSERT_FALSE(window.accelerated());
+    Canvas* canvas = Canvas::create();
+    RectTransform* whole = RectTransform::of(UiNode::create("whole", canvas->node()));
+    whole->setAnchors({0, 0}, {1, 1});
+    whole->setSizeDelta({0, 0});
+    whole->node()->addComponent<Image>()->setColor({0, 1, 0});
+    ASSERT_TRUE(window.render(engine));
+    window.present();
+
+    SDL_SetWindowSize(window.window(), 180, 320);
+    ASSERT_TRUE(window.resize(180, 320).ok());
+    ASSERT_TRUE(window.render(engine));
+    window.present();
+    const SDL_Surface* surface = SDL_GetWindowSurface(window.window());
+    ASSERT_TRUE(surface);
+    ASSERT_EQ(surface->w, 180);
+    Picture shown;
+    shown.resize(surface->w, surface->h);
+    SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                      SDL_PIXELFORMAT_RGBA32, shown.data(), surface->w * 4);
+    EXPECT_EQ(shown.pixel(175, 315), kGreen) << "the whole new surface is drawn";
+}
+
 // Without a display SDL falls back to drivers that show nothing; a window
 // there would run unseen, so it is refused.
 TEST(SdlRendererWindow, RefusesDriversThatShowNothing) {
