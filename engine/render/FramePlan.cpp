@@ -116,6 +116,14 @@ void FramePlanner::flatten(const DrawList& list, size_t first, size_t last, std:
         for (uint32_t v = 0; v + 4 <= batch.vertexCount; v += 4)
             out.push_back({vertices + batch.firstVertex + v, batch.texture, batch.clip});
     }
+    // Nothing drawn before an opaque plain rectangle over the whole picture
+    // shows (a window under the one in front), however it changed.
+    const ClipRect picture{0, 0, list.width(), list.height()};
+    for (size_t q = out.size(); q-- > 0;)
+        if (opaqueCoverOf(out[q].vertices, out[q].texture, out[q].clip).contains(picture)) {
+            out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(q));
+            break;
+        }
 }
 
 std::optional<FramePlan> FramePlanner::plan(const DrawList& previous, const DrawList& current,
@@ -180,7 +188,7 @@ std::optional<FramePlan> FramePlanner::planLastBatches(const DrawList& previous,
 std::optional<FramePlan> FramePlanner::planInPlace(const DrawList& previous, size_t previousFirst,
                                                    size_t previousLast, const DrawList& current,
                                                    size_t currentFirst, size_t currentLast) const {
-    if (currentLast - currentFirst != previousLast - previousFirst)
+    if (currentLast - currentFirst != previousLast - previousFirst || m_new.size() != m_old.size())
         return std::nullopt;
     for (size_t i = 0; i < currentLast - currentFirst; ++i) {
         const DrawBatch& now = current.batches()[currentFirst + i];
@@ -214,11 +222,6 @@ std::optional<FramePlan> FramePlanner::planInPlace(const DrawList& previous, siz
     return plan;
 }
 
-// The usual reading frame: the quads of one clip (a scroll view) moved by the
-// same whole number of pixels, some came into view and some left it. The
-// kept quads are one run, in the same order in both frames; everything else
-// that differs, and whatever lies over or under the moved pixels without
-// moving with them, is drawn again.
 bool FramePlanner::same(const Quad& a, const Quad& b) {
     return a.texture == b.texture && a.clip == b.clip &&
            std::memcmp(a.vertices, b.vertices, 4 * sizeof(DrawVertex)) == 0;
@@ -251,6 +254,11 @@ FramePlan FramePlanner::planChangedRun() const {
     return plan;
 }
 
+// The usual reading frame: the quads of one clip (a scroll view) moved by the
+// same whole number of pixels, some came into view and some left it. The
+// kept quads are one run, in the same order in both frames; everything else
+// that differs, and whatever lies over or under the moved pixels without
+// moving with them, is drawn again.
 std::optional<FramePlan> FramePlanner::planMove(int width, int height) {
     const size_t oldCount = m_old.size();
     const size_t newCount = m_new.size();

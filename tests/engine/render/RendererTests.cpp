@@ -410,8 +410,10 @@ TEST_F(RendererTest, PicturesAreDecodedWhenDrawnAtTheirDrawnSizeAndLetGoOffScree
 
 // Frames where only a text changed, or a box was shown or hidden between
 // quads that stay the same, draw again only that part, to the same picture
-// as a whole frame.
+// as a whole frame; what changed under an opaque panel over the whole
+// picture draws nothing.
 TEST_F(RendererTest, AFrameWhereOnlyOnePartChangedRedrawsOnlyItsRectangle) {
+    Image* under = fill("under", nullptr, 100, 100, 300, 300, {0, 0, 1});
     fill("panel", nullptr, 0, 0, 1080, 1920, Color{0.9f, 0.85f, 0.8f, 1});
     Text* clock = box("clock", nullptr, 100, 1600, 400, 100)->addComponent<Text>();
     clock->setFontSize(60);
@@ -427,13 +429,18 @@ TEST_F(RendererTest, AFrameWhereOnlyOnePartChangedRedrawsOnlyItsRectangle) {
         {"text", [&] { clock->setText("10:54:03"); }, {49, 109, 202, 52}},
         {"hidden", [&] { badge->node()->setActive(false); }, {300, 430, 50, 30}},
         {"shown", [&] { badge->node()->setActive(true); }, {300, 430, 50, 30}},
+        {"under the panel",
+         [&] {
+             under->setColor({1, 0, 0});
+         },
+         {}},
     };
     for (const auto& [name, change, bound] : changes) {
         SCOPED_TRACE(name);
         change();
         const Picture partial = draw();
         const ClipRect area = renderer->lastFrame().redrawnArea;
-        EXPECT_FALSE(area.empty());
+        EXPECT_EQ(area.empty(), bound.empty());
         EXPECT_GE(area.x, bound.x);
         EXPECT_LE(area.right(), bound.right());
         EXPECT_GE(area.y, bound.y);
