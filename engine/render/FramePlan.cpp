@@ -324,8 +324,10 @@ std::optional<FramePlan> FramePlanner::planMove(int width, int height) {
         }
     };
     // The first quads may be ones that cannot be kept (a picture cut by the
-    // view's edge), so a few are tried.
-    for (size_t start = prefix; start < prefix + kStartsTried; ++start) {
+    // view's edge), so a few are tried, until no run from a later start
+    // could be longer than the best.
+    for (size_t start = prefix;
+         start < prefix + kStartsTried && start + bestLength < std::max(oldEnd, newEnd); ++start) {
         search(m_new, start, m_old, oldEnd, true);
         search(m_old, start, m_new, newEnd, false);
     }
