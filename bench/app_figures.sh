@@ -11,6 +11,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(dirname "$here")
 build=${BUILD:-$source_dir/build/release}
+source "$here/process_cpu.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -81,13 +82,12 @@ for c in "$work/books2" "$work/books200"; do
     DISPLAY=:97 "$build/app/velnor" --data-dir "$work/data" --assets "$c" --window 540x960 >/dev/null 2>&1 &
     app=$!
     sleep 5
-    ticks() { awk '{print $14 + $15}' "/proc/$app/stat"; }
-    before=$(ticks)
+    before=$(cpu_ns "$app")
     sleep $sample
-    after=$(ticks)
+    after=$(cpu_ns "$app")
     kill "$app"
     wait "$app" || true
-    echo "  $(basename "$c") $(awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" \
-        -v s=$sample 'BEGIN {printf "%.2f %% of a core", 100 * t / hz / s}')"
+    echo "  $(basename "$c") $(awk -v t=$((after - before)) -v s=$sample \
+        'BEGIN {printf "%.3f %% of a core", 100 * t / 1e9 / s}')"
 done
 kill "$xvfb"

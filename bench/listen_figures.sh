@@ -11,6 +11,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(dirname "$here")
 build=${BUILD:-$source_dir/build/release}
+source "$here/process_cpu.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -63,12 +64,11 @@ DISPLAY=:96 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" "$build/app
     --window 540x960 --input "$work/window.txt" >/dev/null 2>&1 &
 app=$!
 sleep 10
-ticks() { awk '{print $14 + $15}' "/proc/$app/stat"; }
-before=$(ticks)
+before=$(cpu_ns "$app")
 sleep $sample
-after=$(ticks)
+after=$(cpu_ns "$app")
 kill "$app"
 wait "$app" || true
 kill "$xvfb"
-echo "  $(awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s=$sample \
-    'BEGIN {printf "%.2f %% of a core", 100 * t / hz / s}'), $(($(stat -c %s "$work/audio.raw") / 2)) samples played"
+echo "  $(awk -v t=$((after - before)) -v s=$sample \
+    'BEGIN {printf "%.3f %% of a core", 100 * t / 1e9 / s}'), $(($(stat -c %s "$work/audio.raw") / 2)) samples played"

@@ -36,6 +36,8 @@ while t < 60:  # one wheel step a frame, down through the book
 open(sys.argv[1], "w").write("\n".join(lines) + "\n")
 PY
 
+source "$here/process_cpu.sh"
+
 # CASE SECONDS: percent of a core and voluntary wake-ups over SECONDS after a 6 s start.
 sample() {
     rm -rf "$work/data"
@@ -44,15 +46,14 @@ sample() {
     local app=$!
     sleep 6
     local t0 w0 t1 w1
-    t0=$(awk '{print $14 + $15}' "/proc/$app/stat")
+    t0=$(cpu_ns "$app")
     w0=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$app/status")
     sleep "$2"
-    t1=$(awk '{print $14 + $15}' "/proc/$app/stat")
+    t1=$(cpu_ns "$app")
     w1=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$app/status")
     kill "$app"
     wait "$app" || true
-    awk -v t=$((t1 - t0)) -v w=$((w1 - w0)) -v s="$2" -v hz="$(getconf CLK_TCK)" \
-        'BEGIN {printf "%.3f %d\n", 100 * t / hz / s, w}'
+    awk -v t=$((t1 - t0)) -v w=$((w1 - w0)) -v s="$2" 'BEGIN {printf "%.3f %d\n", 100 * t / 1e9 / s, w}'
 }
 
 # FILE LABEL: min / median / max of the first column, the wake-ups' median.
@@ -61,7 +62,7 @@ summary() {
 import statistics, sys
 rows = [list(map(float, l.split())) for l in open(sys.argv[1]) if l.strip()]
 cpu = sorted(r[0] for r in rows)
-print("  %-22s min %.2f %%  median %.2f %%  max %.2f %% of a core; %d wake-ups (median)" % (
+print("  %-22s min %.3f %%  median %.3f %%  max %.3f %% of a core; %d wake-ups (median)" % (
     sys.argv[2], cpu[0], statistics.median(cpu), cpu[-1], statistics.median(r[1] for r in rows)))
 PY
 }

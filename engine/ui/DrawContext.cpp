@@ -5,9 +5,12 @@
 #include <cmath>
 
 namespace {
+// Rounded half away from zero, as std::lround would, without its call: every
+// vertex of every frame's list takes four. A NaN channel is 0.
 uint8_t toByte(float channel) {
-    const float clamped = channel < 0 ? 0 : (channel > 1 ? 1 : channel);
-    return static_cast<uint8_t>(std::lround(clamped * 255));
+    const float scaled = (channel > 0 ? (channel < 1 ? channel : 1) : 0) * 255;
+    const int whole = static_cast<int>(scaled);
+    return static_cast<uint8_t>(whole + (scaled - static_cast<float>(whole) >= 0.5f ? 1 : 0));
 }
 } // namespace
 
