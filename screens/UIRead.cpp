@@ -196,14 +196,18 @@ void UIRead::OnApplicationPause(bool paused) {
 
 void UIRead::initChapterOfBook(Book& book) {
     book.chapters.clear();
-    for (int32_t i = 0; i < book.maxChapter; ++i) {
+    const std::string& folder = book.chapterFolderName;
+    std::vector<std::string> names;
+    names.reserve(static_cast<size_t>(std::max(0, book.maxChapter)));
+    for (int32_t i = 0; i < book.maxChapter; ++i)
+        names.push_back(folder + "_" + std::to_string(i + 1));
+    // Texts are read as their rows come near; the sizes say enough until then.
+    const std::vector<std::optional<size_t>> sizes = Resources::textSizes("books/" + folder, names);
+    for (size_t i = 0; i < names.size(); ++i) {
         auto chapter = std::make_shared<Chapter>();
-        chapter->id = i + 1;
-        const std::string& folder = book.chapterFolderName;
-        std::string path = "books/" + folder + "/" + folder + "_" + std::to_string(i + 1);
-        // Texts are read as their rows come near; the size says enough until then.
-        if (const std::optional<size_t> bytes = Resources::textSize(path))
-            chapter->setTextSource(std::move(path), *bytes);
+        chapter->id = static_cast<int32_t>(i + 1);
+        if (sizes[i])
+            chapter->setTextSource("books/" + folder + "/" + names[i], *sizes[i]);
         book.chapters.push_back(std::move(chapter));
     }
     ChapterAccess::applyFreeRule(book.id, book.chapters);

@@ -7,11 +7,13 @@
 
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -214,19 +216,35 @@ std::optional<std::filesystem::path> Resources::locate(std::string_view path,
     return std::nullopt;
 }
 
-std::optional<size_t> Resources::textSize(std::string_view path) {
-    if (!isSafePath(path))
-        return std::nullopt;
-    std::string file;
+std::vector<std::optional<size_t>> Resources::textSizes(std::string_view folder,
+                                                        const std::vector<std::string>& names) {
+    std::vector<std::optional<size_t>> sizes(names.size());
+    if (!isSafePath(folder))
+        return sizes;
+    // Each root's folder is opened once and its files looked at by name.
+    std::vector<int> folders;
     for (const auto& root : *currentRoots())
-        for (const std::string_view extension : textExtensions) {
-            file.assign(root.native()).append("/").append(path).append(extension);
-            // One look at the file for both its kind and its size.
-            struct stat info {};
-            if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-                return static_cast<size_t>(info.st_size);
-        }
-    return std::nullopt;
+        if (const int fd = ::open((root / std::string(folder)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            fd >= 0)
+            folders.push_back(fd);
+    std::string file;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i].find('/') != std::string::npos || !isSafePath(names[i]))
+            continue;
+        for (size_t f = 0; f < folders.size() && !sizes[i]; ++f)
+            for (const std::string_view extension : textExtensions) {
+                file.assign(names[i]).append(extension);
+                // One look at the file for both its kind and its size.
+                struct stat info {};
+                if (::fstatat(folders[f], file.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode)) {
+                    sizes[i] = static_cast<size_t>(info.st_size);
+                    break;
+                }
+            }
+    }
+    for (const int fd : folders)
+        ::close(fd);
+    return sizes;
 }
 
 std::optional<std::string> Resources::loadText(std::string_view path, size_t limit) {

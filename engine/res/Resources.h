@@ -36,9 +36,11 @@ public:
     // A text resource: "<path>.txt", ".json", ".tsv", ".csv", ".md", ".bytes", or the path as it stands.
     // A file larger than the limit, or not a regular file, is refused with one error line.
     static std::optional<std::string> loadText(std::string_view path, size_t limit = textLimit);
-    // The size in bytes of the text resource loadText would read, without
-    // reading it; none when there is no such file. No error line.
-    static std::optional<size_t> textSize(std::string_view path);
+    // The sizes in bytes of the text resources loadText would read as
+    // "<folder>/<name>", one for each name, without reading them; none where
+    // there is no such file. No error lines.
+    static std::vector<std::optional<size_t>> textSizes(std::string_view folder,
+                                                        const std::vector<std::string>& names);
     // A picture ("<path>.png" or ".jpg") as a texture.
     static std::shared_ptr<const Texture> loadTexture(std::string_view path);
     // A whole picture as one sprite named after its file.

@@ -66,6 +66,30 @@ TEST_F(ResourcesTest, FindsPathsWithoutExtensionInTheFirstRootThatHoldsThem) {
     EXPECT_EQ(Resources::loadText("config/recharge.txt"), "only in the second");
 }
 
+// Sizes are those of the files loadText would read, found the same way, and
+// nothing for what it would not read.
+TEST_F(ResourcesTest, TextSizesAreThoseOfTheFilesLoadTextWouldRead) {
+    TempFolder first;
+    TempFolder second;
+    std::filesystem::create_directories(first / "books/b");
+    std::filesystem::create_directories(second / "books/b/b_4");
+    writeBytes(first / "books/b/b_1.txt", "12345");
+    writeBytes(second / "books/b/b_1.txt", "not this one");
+    writeBytes(second / "books/b/b_2.md", "123");
+    Resources::setRoots({first.path(), second.path()});
+    const std::vector<std::string> names = {"b_1", "b_2", "b_3", "b_4", "../b/b_1", "b_1.txt"};
+    const std::vector<std::optional<size_t>> sizes = Resources::textSizes("books/b", names);
+    const std::vector<std::optional<size_t>> expected = {5, 3, std::nullopt, std::nullopt, std::nullopt, 5};
+    EXPECT_EQ(sizes, expected) << "missing, a folder and a path are no text";
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (sizes[i]) {
+            EXPECT_EQ(Resources::loadText("books/b/" + names[i])->size(), *sizes[i]) << names[i];
+        }
+    }
+    EXPECT_EQ(Resources::textSizes("../books/b", {"b_1"}),
+              (std::vector<std::optional<size_t>>{std::nullopt}));
+}
+
 TEST_F(ResourcesTest, EnvironmentListsRootsSeparatedByColons) {
     const char* given = std::getenv("VELNOR_ASSETS");
     const std::optional<std::string> saved = given ? std::optional<std::string>(given) : std::nullopt;
