@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,11 +23,10 @@ struct Chapter {
     bool needPay = false;
     bool havePay = false;
 
-    // The text resource `path` of `bytes` bytes, read on first use. A file
-    // over the limit is refused at once, with its error line.
-    void setTextSource(std::string path, size_t bytes);
-    // A text held already.
-    void setText(std::optional<std::string> text);
+    // The text resource named `pathPrefix` and the chapter's id, of `bytes`
+    // bytes, read on first use; the chapters of a book share the prefix. A
+    // file over the limit is refused at once, with its error line.
+    void setTextSource(std::shared_ptr<const std::string> pathPrefix, size_t bytes);
     // Whether the chapter has a text: false when its resource does not exist
     // or is larger than the limit.
     bool hasText() const { return m_hasText; }
@@ -39,6 +39,6 @@ struct Chapter {
 private:
     bool m_hasText = false;
     size_t m_bytes = 0;
-    std::string m_path;
+    std::shared_ptr<const std::string> m_pathPrefix;
     mutable std::optional<std::string> m_text;
 };

@@ -197,17 +197,18 @@ void UIRead::OnApplicationPause(bool paused) {
 void UIRead::initChapterOfBook(Book& book) {
     book.chapters.clear();
     const std::string& folder = book.chapterFolderName;
-    std::vector<std::string> names;
-    names.reserve(static_cast<size_t>(std::max(0, book.maxChapter)));
-    for (int32_t i = 0; i < book.maxChapter; ++i)
-        names.push_back(folder + "_" + std::to_string(i + 1));
+    std::vector<std::string> names(static_cast<size_t>(std::max(0, book.maxChapter)), folder + "_");
+    for (size_t i = 0; i < names.size(); ++i)
+        names[i] += std::to_string(i + 1);
     // Texts are read as their rows come near; the sizes say enough until then.
     const std::vector<std::optional<size_t>> sizes = Resources::textSizes("books/" + folder, names);
+    const auto prefix = std::make_shared<const std::string>("books/" + folder + "/" + folder + "_");
+    book.chapters.reserve(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
         auto chapter = std::make_shared<Chapter>();
         chapter->id = static_cast<int32_t>(i + 1);
         if (sizes[i])
-            chapter->setTextSource("books/" + folder + "/" + names[i], *sizes[i]);
+            chapter->setTextSource(prefix, *sizes[i]);
         book.chapters.push_back(std::move(chapter));
     }
     ChapterAccess::applyFreeRule(book.id, book.chapters);
