@@ -379,6 +379,10 @@ void UIRead::OnDestroy() {
     bus.remove(MyEvent::CHANGE_THEME_COLOR, this, &UIRead::OnThemeColorChange);
     m_recorder.reset();
     m_session.reset();
+    // The chapters and the texts read belong to this opening; the next one
+    // builds its own.
+    if (m_book)
+        m_book->chapters.clear();
 }
 
 void UIRead::showBalance() {
