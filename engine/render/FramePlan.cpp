@@ -262,7 +262,11 @@ FramePlan FramePlanner::planChangedRun() const {
 std::optional<FramePlan> FramePlanner::planMove(int width, int height) {
     const size_t oldCount = m_old.size();
     const size_t newCount = m_new.size();
-    const auto [prefix, suffix] = sharedEnds();
+    // Plain names, not a structured binding: lambdas below capture them, which the web build's
+    // compiler does not allow for a binding.
+    const SharedEnds ends = sharedEnds();
+    const size_t prefix = ends.prefix;
+    const size_t suffix = ends.suffix;
     const size_t oldEnd = oldCount - suffix;
     const size_t newEnd = newCount - suffix;
 
