@@ -501,6 +501,24 @@ std::unique_ptr<SdlRenderer> openRenderer(Backend backend) {
     return std::move(opened.value());
 }
 
+// A node of `width` x `height` units with its bottom-left corner at (left, bottom) of its parent's.
+Node* placedBox(Node* parent, const char* name, float left, float bottom, float width, float height) {
+    RectTransform* rect = RectTransform::of(UiNode::create(name, parent));
+    rect->setAnchors({0, 0}, {0, 0});
+    rect->setPivot({0, 0});
+    rect->setAnchoredPosition({left, bottom});
+    rect->setSizeDelta({width, height});
+    return rect->node();
+}
+
+// Three by three coloured checks: resampled, every pixel of them differs.
+std::shared_ptr<Texture> checkedPicture() {
+    std::vector<uint8_t> checks;
+    for (int i = 0; i < 9; ++i)
+        checks.insert(checks.end(), {uint8_t(i * 28), uint8_t(255 - i * 20), uint8_t(i % 2 * 200), 255});
+    return std::make_shared<Texture>(3, 3, checks);
+}
+
 class ScrolledFrameTest : public ::testing::TestWithParam<Backend> {};
 
 // A reader's page over a window it hides: rows of text, plain and resampled
@@ -524,19 +542,11 @@ TEST_P(ScrolledFrameTest, AScrolledFrameEqualsAWholeFrame) {
     Canvas* canvas = Canvas::create();
     const auto box = [&](const char* name, Node* parent, float left, float bottom, float width,
                          float height) {
-        RectTransform* rect = RectTransform::of(UiNode::create(name, parent ? parent : canvas->node()));
-        rect->setAnchors({0, 0}, {0, 0});
-        rect->setPivot({0, 0});
-        rect->setAnchoredPosition({left, bottom});
-        rect->setSizeDelta({width, height});
-        return rect->node();
+        return placedBox(parent ? parent : canvas->node(), name, left, bottom, width, height);
     };
-    std::vector<uint8_t> checks;
-    for (int i = 0; i < 9; ++i)
-        checks.insert(checks.end(), {uint8_t(i * 28), uint8_t(255 - i * 20), uint8_t(i % 2 * 200), 255});
-    auto texture = std::make_shared<Texture>(3, 3, checks);
+    auto texture = checkedPicture();
     // A window below, hidden by the page's opaque background.
-    auto belowTexture = std::make_shared<Texture>(3, 3, checks);
+    auto belowTexture = checkedPicture();
     box("below", nullptr, 0, 300, 1080, 1500)->addComponent<RawImage>()->setTexture(belowTexture);
     Node* icon = box("icon", nullptr, 500, 1000, 40, 40);
     icon->addComponent<Image>()->setColor({1, 0, 0});
@@ -577,7 +587,8 @@ TEST_P(ScrolledFrameTest, AScrolledFrameEqualsAWholeFrame) {
         if (step == withIconChange)
             icon->getComponent<Image>()->setColor({0, 0, 1});
         if (step == withHiddenPictureChange)
-            belowTexture->setPixels(std::vector<uint8_t>(checks.rbegin(), checks.rend()));
+            belowTexture->setPixels(
+                std::vector<uint8_t>(texture->pixels().rbegin(), texture->pixels().rend()));
         const size_t glyphs = GlyphAtlas::instance().glyphCount();
         if (step == withNewGlyphs) {
             // A size of its own for each backend, as they share the atlas.
@@ -679,12 +690,7 @@ TEST_P(EffectFrameTest, FramesOverAKeptEffectEqualWholeFrames) {
     renderer->setClearColor(Color::white());
     Canvas* canvas = Canvas::create();
     const auto box = [&](const char* name, float left, float bottom, float width, float height) {
-        RectTransform* rect = RectTransform::of(UiNode::create(name, canvas->node()));
-        rect->setAnchors({0, 0}, {0, 0});
-        rect->setPivot({0, 0});
-        rect->setAnchoredPosition({left, bottom});
-        rect->setSizeDelta({width, height});
-        return rect->node();
+        return placedBox(canvas->node(), name, left, bottom, width, height);
     };
     const auto text = [&](const char* name, float left, float bottom, const char* content) {
         Text* label = box(name, left, bottom, 500, 100)->addComponent<Text>();
@@ -693,10 +699,7 @@ TEST_P(EffectFrameTest, FramesOverAKeptEffectEqualWholeFrames) {
         label->setText(content);
         return label;
     };
-    std::vector<uint8_t> checks;
-    for (int i = 0; i < 9; ++i)
-        checks.insert(checks.end(), {uint8_t(i * 28), uint8_t(255 - i * 20), uint8_t(i % 2 * 200), 255});
-    auto texture = std::make_shared<Texture>(3, 3, checks);
+    auto texture = checkedPicture();
     box("hall", 0, 0, 1080, 1920)->addComponent<Image>()->setColor({0.9f, 0.85f, 0.8f, 1});
     Text* countdown = text("countdown", 400, 1650, "01:10:27");
     Image* topLeft = box("topLeft", 0, 1880, 40, 40)->addComponent<Image>();
