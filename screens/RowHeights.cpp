@@ -20,10 +20,10 @@ void RowHeights::setRow(size_t row, Kind kind, int32_t length) {
     m_startsValid = false;
 }
 
-void RowHeights::measured(size_t row, float height) {
+bool RowHeights::measured(size_t row, float height) {
     Row& at = m_rows[row];
     if (at.kind == Kind::None || (at.measured && at.height == height))
-        return;
+        return false;
     Measures& measures = measuresOf(at.kind);
     if (at.measured) {
         measures.heights -= at.height;
@@ -34,6 +34,7 @@ void RowHeights::measured(size_t row, float height) {
     at.measured = true;
     at.height = height;
     m_startsValid = false;
+    return true;
 }
 
 void RowHeights::forgetMeasures(float perCharacter) {

@@ -27,7 +27,8 @@ public:
 
     // What the row shows now; it is measured again when it is next laid out.
     void setRow(size_t row, Kind kind, int32_t length);
-    void measured(size_t row, float height);
+    // Whether that changed what the row was taken to be.
+    bool measured(size_t row, float height);
     // Every measure out of date (a new font size or width): estimates again,
     // from the measures that follow.
     void forgetMeasures(float perCharacter);

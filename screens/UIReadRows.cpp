@@ -241,14 +241,17 @@ void UIRead::measureRows() {
     RectTransform* column = RectTransform::of(content);
     if (!column || !m_session)
         return;
-    // Measures change the estimates, and so the spacers: a second pass lays
-    // the column out with spacers that match them.
+    // New measures change the estimates, and so the spacers: a second pass
+    // lays the column out with spacers that match them.
     for (int pass = 0; pass < 2; ++pass) {
         arrangeRows();
         LayoutRebuilder::forceRebuild(column, HiddenNodes::Include);
+        bool changed = false;
         for (const size_t index : m_laidOut)
             if (const RectTransform* row = RectTransform::of(m_rows[index]->node()))
-                m_heights.measured(index, row->rect().height);
+                changed = m_heights.measured(index, row->rect().height) || changed;
+        if (!changed)
+            break;
     }
     const std::vector<std::shared_ptr<Chapter>>& chapters = m_book->chapters;
     for (size_t i = 0; i < chapters.size(); ++i) {
