@@ -91,7 +91,12 @@ TEST_F(PurchaseFlowTest, DefaultHandlingCreditsBySignedProductReportsAndConsumes
         EXPECT_FALSE(WaitManager::haveWait);
         EXPECT_EQ(UserData::recharge, c.credited);
         if (c.credited) {
-            const std::string order = c.record.substr(c.record.find("_###_N") + 5, 2);
+            // The fourth piece, after "host", the receipt and its signature: a
+            // signature may itself begin with the order numbers' "N".
+            size_t at = 0;
+            for (int piece = 0; piece < 3; ++piece)
+                at = c.record.find("_###_", at) + 5;
+            const std::string order = c.record.substr(at, c.record.find("_###_", at) - at);
             EXPECT_TRUE(log.contains(LogLevel::Info, ",订单号=" + order + ",道具=sku."));
             EXPECT_TRUE(log.contains(LogLevel::Info, "可以开分,增加票" + std::to_string(c.credited)));
             EXPECT_EQ(host.consumedOrders(), Texts{order});
